@@ -1,0 +1,57 @@
+// MediaInfo: what one analysis found, as plain data. Every parser fills one;
+// the formatter turns it into the engine's text. Unknown values stay at their
+// "unknown" defaults (0, empty, negative duration) and are not printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qrn {
+
+enum class StreamKind { Video, Audio, Subtitle, Data };
+
+struct StreamInfo {
+  StreamKind kind = StreamKind::Data;
+  std::string codec;          // short ASCII name, e.g. "MPEG-2 Video", "AAC LC", "PCM"
+  uint32_t id = 0;            // container's id (track number, PID, stream id); 0 = none
+  // Video.
+  uint32_t width = 0, height = 0;
+  double frameRate = 0;       // frames per second; 0 = unknown
+  uint32_t darNum = 0, darDen = 0;  // display aspect ratio; 0 = unknown
+  // Audio.
+  uint32_t sampleRate = 0;    // Hz
+  uint32_t channels = 0;
+  uint32_t bitDepth = 0;      // bits per sample where the format carries it
+  // Both.
+  uint64_t bitRate = 0;       // bits per second; 0 = unknown
+  double duration = -1;       // seconds; negative = unknown
+};
+
+struct MediaInfo {
+  bool opened = false;        // false: the file could not be opened or read
+  bool recognised = false;    // false: no parser knew the format
+  std::string container;      // e.g. "WAV", "RF64", "MP4", "MPEG-2 PS"
+  uint64_t fileSize = 0;      // bytes
+  double duration = -1;       // seconds; negative = unknown
+  uint64_t bitRate = 0;       // overall, bits per second; 0 = unknown
+  std::vector<StreamInfo> streams;
+  // Tags as UTF-8 key/value pairs (converted to the ANSI code page by the DLL).
+  std::vector<std::pair<std::string, std::string>> tags;
+  // Further lines a parser wants printed after the streams (ASCII), e.g. the
+  // audio delay lines of MPEG program and transport streams.
+  std::vector<std::string> extraLines;
+  // True when the file ended before a structure it announced (partial result).
+  bool truncated = false;
+};
+
+// Analysis options from the caller's Flags field.
+enum AnalysisFlag : uint32_t {
+  kDelayMsec = 1,     // audio delay in milliseconds
+  kDelayPts = 2,      // audio delay in 90 kHz ticks
+  kDelaySamples = 4,  // audio delay in audio samples
+  kWavPackMetaSeek = 8,  // WavPack: read the end of the file (tags, length)
+};
+
+}  // namespace qrn
