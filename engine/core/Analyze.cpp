@@ -1,0 +1,45 @@
+#include "Analyze.h"
+
+#include <utility>
+
+#include "formats/Formats.h"
+
+namespace qrn {
+
+namespace {
+
+using Parser = bool (*)(MediaSource&, uint32_t, MediaInfo&);
+
+// Parsers with a fixed signature at the start come first; MPEG audio, which
+// may begin anywhere after junk, is the last resort.
+constexpr Parser kParsers[] = {
+    parseWav, parseAvi, parseFlac, parseWavPack, parseOgg, parseMatroska,
+    parseMp4, parseMpegTs, parseMpegPs, parseMp3,
+};
+
+}  // namespace
+
+MediaInfo analyzeMedia(FileAccess& file, uint32_t flags) {
+  MediaSource src(file);
+  MediaInfo info;
+  info.fileSize = src.size();
+  const auto& head = src.head();
+  info.opened = !head.empty() || src.size() == 0;
+  if (head.empty()) return info;
+  for (Parser parse : kParsers) {
+    // A parser that declines may have left half-filled fields behind.
+    MediaInfo attempt;
+    attempt.opened = true;
+    attempt.fileSize = info.fileSize;
+    if (parse(src, flags, attempt)) {
+      attempt.recognised = true;
+      info = std::move(attempt);
+      break;
+    }
+  }
+  if (info.recognised && info.bitRate == 0 && info.duration > 0)
+    info.bitRate = static_cast<uint64_t>(double(info.fileSize) * 8 / info.duration);
+  return info;
+}
+
+}  // namespace qrn

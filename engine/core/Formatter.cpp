@@ -1,0 +1,122 @@
+#include "Formatter.h"
+
+#include <cstdio>
+
+namespace qrn {
+
+namespace {
+
+constexpr size_t kNumberBuffer = 64;
+constexpr const char* kLineEnd = "\r\n";
+
+std::string printf1(const char* fmt, double v) {
+  char buf[kNumberBuffer];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+std::string durationText(double seconds) {
+  auto totalMs = static_cast<unsigned long long>(seconds * 1000 + 0.5);
+  char buf[kNumberBuffer];
+  std::snprintf(buf, sizeof buf, "%02llu:%02llu:%02llu.%03llu (%.3f s)", totalMs / 3600000,
+                totalMs / 60000 % 60, totalMs / 1000 % 60, totalMs % 1000, seconds);
+  return buf;
+}
+
+std::string bitRateText(uint64_t bps) {
+  return bps >= 10000 ? std::to_string((bps + 500) / 1000) + " kb/s" : std::to_string(bps) + " b/s";
+}
+
+const char* kindName(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::Video: return "Video";
+    case StreamKind::Audio: return "Audio";
+    case StreamKind::Subtitle: return "Subtitle";
+    case StreamKind::Data: break;
+  }
+  return "Data";
+}
+
+std::string streamLine(size_t index, const StreamInfo& s) {
+  std::string line = "Stream " + std::to_string(index + 1) + ": " + kindName(s.kind);
+  line += ", " + (s.codec.empty() ? std::string("unknown codec") : s.codec);
+  if (s.kind == StreamKind::Video) {
+    if (s.width && s.height) line += ", " + std::to_string(s.width) + "x" + std::to_string(s.height);
+    if (s.frameRate > 0) line += ", " + printf1("%.3f", s.frameRate) + " fps";
+    if (s.darNum && s.darDen) line += ", DAR " + std::to_string(s.darNum) + ":" + std::to_string(s.darDen);
+  }
+  if (s.kind == StreamKind::Audio) {
+    if (s.sampleRate) line += ", " + std::to_string(s.sampleRate) + " Hz";
+    if (s.channels) line += ", " + std::to_string(s.channels) + (s.channels == 1 ? " channel" : " channels");
+    if (s.bitDepth) line += ", " + std::to_string(s.bitDepth) + " bits";
+  }
+  if (s.bitRate) line += ", " + bitRateText(s.bitRate);
+  if (s.duration >= 0) line += ", " + printf1("%.3f", s.duration) + " s";
+  return line;
+}
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string utf8Prefix(const std::string& s, size_t maxChars) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (isContinuation(static_cast<unsigned char>(s[i]))) continue;
+    if (chars == maxChars) return s.substr(0, i);
+    ++chars;
+  }
+  return s;
+}
+
+std::vector<std::string> formatLines(const MediaInfo& info) {
+  std::vector<std::string> lines;
+  if (!info.opened) {
+    lines.push_back("Cannot open or read the file.");
+    return lines;
+  }
+  std::string size = std::to_string(info.fileSize) + " bytes";
+  if (!info.recognised) {
+    lines.push_back("Unknown or unsupported format (" + size + ").");
+    return lines;
+  }
+  lines.push_back("Format: " + info.container);
+  lines.push_back("File size: " + size);
+  if (info.duration >= 0) lines.push_back("Duration: " + durationText(info.duration));
+  if (info.bitRate) lines.push_back("Overall bit rate: " + bitRateText(info.bitRate));
+  for (size_t i = 0; i < info.streams.size(); ++i) lines.push_back(streamLine(i, info.streams[i]));
+  for (const auto& [key, value] : info.tags) {
+    std::string shortValue = utf8Prefix(value, kMaxTagValueChars);
+    if (shortValue.size() < value.size()) shortValue += "...";
+    lines.push_back("Tag " + utf8Prefix(key, kMaxTagValueChars) + ": " + shortValue);
+  }
+  for (const auto& extra : info.extraLines) lines.push_back(extra);
+  if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");
+  return lines;
+}
+
+std::string fitLines(const std::vector<std::string>& lines, const LineConverter& convert, size_t budget) {
+  std::vector<std::string> converted;
+  converted.reserve(lines.size());
+  size_t total = 0;
+  for (const auto& line : lines) {
+    converted.push_back(convert(line));
+    total += (converted.size() > 1 ? 2 : 0) + converted.back().size();
+  }
+  std::string out;
+  if (total <= budget) {
+    for (size_t i = 0; i < converted.size(); ++i) out += (i ? kLineEnd : "") + converted[i];
+    return out;
+  }
+  const std::string marker = kTruncatedMarker;
+  for (const auto& line : converted) {
+    size_t withLine = out.size() + (out.empty() ? 0 : 2) + line.size();
+    // Leave room for the line end and the marker after the last kept line.
+    if (withLine + 2 + marker.size() > budget) break;
+    out += (out.empty() ? "" : kLineEnd) + line;
+  }
+  if (out.size() + (out.empty() ? 0 : 2) + marker.size() <= budget) out += (out.empty() ? "" : kLineEnd) + marker;
+  return out;
+}
+
+}  // namespace qrn

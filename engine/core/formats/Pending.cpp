@@ -1,0 +1,12 @@
+// Placeholders for parsers that are still being written; each one goes away
+// when its parser lands in this folder.
+#include "Formats.h"
+
+namespace qrn {
+
+bool parseMp4(MediaSource&, uint32_t, MediaInfo&) { return false; }
+bool parseMpegPs(MediaSource&, uint32_t, MediaInfo&) { return false; }
+bool parseMpegTs(MediaSource&, uint32_t, MediaInfo&) { return false; }
+bool parseMatroska(MediaSource&, uint32_t, MediaInfo&) { return false; }
+
+}  // namespace qrn
