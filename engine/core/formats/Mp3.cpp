@@ -74,8 +74,8 @@ bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
   // Without ID3v2 the file must start with audio, or it is more likely another
   // format we do not know.
   if (!hadId3 && at != 0) return false;
-  // A lone header at the end of the data is not enough evidence.
-  if (h.frameSize > size - at) return false;
+  // A file cut inside its first frame still counts when it starts with it.
+  if (h.frameSize > size - at) info.truncated = true;
 
   uint64_t audioStart = start + at;
   uint64_t audioEnd = src.size();
