@@ -44,8 +44,8 @@ fi
 entry=/proc/sys/fs/binfmt_misc/qemu-i386
 if [ -f "$entry" ]; then
   # An entry registered before an upgrade keeps the old interpreter open.
-  if ! grep -q '^flags: .*F' "$entry" || ! grep -q 'interpreter /usr/bin/qemu-i386-static' "$entry" \
-     || [ /usr/bin/qemu-i386-static -nt "$entry" ]; then
+  if [ "$need_install" = 1 ] || ! grep -q '^flags: .*F' "$entry" \
+     || ! grep -q 'interpreter /usr/bin/qemu-i386-static' "$entry"; then
     echo -1 > "$entry"
   fi
 fi

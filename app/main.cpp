@@ -1,0 +1,27 @@
+// Program entry: sets up the application, creates the hidden main form (whose
+// OnCreate does the whole job) and runs the message loop only until the quit
+// message the job posted.
+#include <windows.h>
+
+#include "Forms.h"
+#include "System.h"
+#include "Unit1.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  using namespace vcl;
+  try {
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    Application->Title = L"quorrin bat";
+    Application->CreateForm(Form1);
+    Application->ShowMainForm = false;
+    Application->Run();
+  } catch (const Exception& e) {
+    Application->ShowException(e);
+    ExitCode = kExitCodeFailed;
+  } catch (...) {
+    Application->ShowException(Exception(L""));
+    ExitCode = kExitCodeFailed;
+  }
+  return ExitCode;
+}

@@ -1,0 +1,102 @@
+#include "FileSave.h"
+
+#include <windows.h>
+
+#include "SysUtils.h"
+#include "UniqueHandle.h"
+
+namespace vcl {
+
+namespace {
+
+const wchar_t kWriteErrorMessage[] = L"ストリームへの書き込みエラー";
+// Largest single WriteFile; a short write continues with the rest.
+constexpr DWORD kWriteChunk = 1 << 20;
+
+std::wstring absolutePath(const std::wstring& path) {
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(path.c_str(), n, &full[0], nullptr);
+  if (n == 0 || n >= full.size()) return path;
+  full.resize(n);
+  return full;
+}
+
+[[noreturn]] void raiseCreateError(const std::wstring& path, DWORD error) {
+  throw EFCreateError(CreateErrorMessage(path, error));
+}
+
+bool writeAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t left = bytes.size() - done;
+    DWORD chunk = left > kWriteChunk ? kWriteChunk : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+// A file this save created and must remove again if it fails.
+class CreatedFile {
+ public:
+  CreatedFile() = default;
+  explicit CreatedFile(std::wstring path) : path_(std::move(path)) {}
+  ~CreatedFile() {
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  CreatedFile(const CreatedFile&) = delete;
+  CreatedFile& operator=(const CreatedFile&) = delete;
+  void track(const std::wstring& path) { path_ = path; }
+  void keep() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace
+
+std::wstring CreateErrorMessage(const std::wstring& path, unsigned long error) {
+  return L"ファイル \"" + absolutePath(path) + L"\" を作成できません。" + SysErrorMessage(error);
+}
+
+void WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
+  // Declared before the handle, so the handle is closed before a delete.
+  CreatedFile createdTarget;
+  // Opening with the access and sharing of the final write, but without
+  // emptying the file, fails for every reason creating it would.
+  UniqueFile target(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target) raiseCreateError(path, GetLastError());
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (!existed) createdTarget.track(path);
+  if (existed) {
+    // Overwriting a hidden or system file as a normal one is refused.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(target.get(), &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+      target.reset();
+      raiseCreateError(path, ERROR_ACCESS_DENIED);
+    }
+  }
+
+  const std::wstring folder = ExtractFilePath(absolutePath(path));
+  wchar_t tempPath[MAX_PATH] = {};
+  if (!GetTempFileNameW(folder.c_str(), L"qrb", 0, tempPath)) raiseCreateError(path, GetLastError());
+  CreatedFile createdTemp(tempPath);
+  {
+    UniqueFile temp(CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!temp) raiseCreateError(path, GetLastError());
+    if (!writeAll(temp.get(), bytes) || !FlushFileBuffers(temp.get()) || !CloseHandle(temp.release()))
+      throw EWriteError(kWriteErrorMessage);
+  }
+  target.reset();
+  if (!MoveFileExW(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw EWriteError(kWriteErrorMessage);
+  createdTemp.keep();
+  createdTarget.keep();
+}
+
+}  // namespace vcl

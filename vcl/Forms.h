@@ -1,0 +1,120 @@
+// Forms: the application object and forms. Declares:
+//   TObject            root of the event senders
+//   TForm              a top-level form whose properties come from its form
+//                      resource; fires OnCreate once construction is complete
+//   TPublishedMethod   a handler a form's resource can bind to by name
+//   TApplication       the application: forms, message loop, exception box
+//   Application        the one application object
+//   ExceptionBoxText   the text the exception box shows for an exception
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SysUtils.h"
+
+namespace vcl {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+class TForm;
+class TApplication;
+
+using TNotifyMethod = void (TForm::*)(TObject* sender);
+
+// A method a form publishes so that its resource can name it as a handler.
+struct TPublishedMethod {
+  const wchar_t* name;
+  TNotifyMethod method;
+};
+
+// What a form class tells its base: its name (which names its resource, in
+// capitals) and its published handlers.
+struct TFormClass {
+  const wchar_t* className;
+  const TPublishedMethod* methods;
+  size_t methodCount;
+};
+
+class TForm : public TObject {
+ public:
+  TForm(TApplication* owner, const TFormClass& formClass);
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  // Called by TApplication::CreateForm once the most derived constructor has
+  // finished: fires OnCreate. An Exception from the handler is shown in the
+  // exception box and the application is asked to terminate.
+  void AfterConstruction();
+  // Makes the form visible (never done for a hidden main form).
+  void Show();
+  HWND Handle() const { return handle_; }
+  const std::wstring& Caption() const { return caption_; }
+
+ private:
+  void loadResource(const TFormClass& formClass);
+  void createWindow(const TFormClass& formClass);
+  static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
+
+  TApplication* owner_;
+  HWND handle_ = nullptr;
+  TNotifyMethod onCreate_ = nullptr;
+  std::wstring caption_;
+  int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+  bool centreOnDesktop_ = false;
+  DWORD style_ = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
+};
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+
+  // Prepares the application for CreateForm and Run.
+  void Initialize();
+  // Constructs a form of class T, stores it in reference before its OnCreate
+  // fires, and makes the first form created the main form once OnCreate is done.
+  template <class T>
+  void CreateForm(T*& reference) {
+    forms_.push_back(std::make_unique<T>(this));
+    T* form = static_cast<T*>(forms_.back().get());
+    reference = form;
+    form->AfterConstruction();
+    if (mainForm_ == nullptr) mainForm_ = form;
+  }
+  // Runs the message loop until the quit message; shows the main form first
+  // only when ShowMainForm is true.
+  void Run();
+  // Posts the quit message; the loop ends when it takes it.
+  void Terminate();
+  // The stop-icon box with the exception's text (ExceptionBoxText).
+  void ShowException(const Exception& e);
+  // Shows the exception, marks the run as failed, and asks to terminate.
+  void HandleException(const Exception& e);
+  // Full path of the running executable.
+  std::wstring ExeName() const;
+  TForm* MainForm() const { return mainForm_; }
+
+  bool MainFormOnTaskBar = false;
+  bool ShowMainForm = true;
+  std::wstring Title;
+
+ private:
+  std::vector<std::unique_ptr<TForm>> forms_;
+  TForm* mainForm_ = nullptr;
+};
+
+extern TApplication* Application;
+
+// The message of e, replaced by each non-empty message down its chain of inner
+// exceptions, then a "." appended when the text ends in a character above ".".
+std::wstring ExceptionBoxText(const Exception& e);
+
+}  // namespace vcl
