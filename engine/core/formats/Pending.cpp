@@ -5,8 +5,6 @@
 namespace qrn {
 
 bool parseMp4(MediaSource&, uint32_t, MediaInfo&) { return false; }
-bool parseMpegPs(MediaSource&, uint32_t, MediaInfo&) { return false; }
-bool parseMpegTs(MediaSource&, uint32_t, MediaInfo&) { return false; }
 bool parseMatroska(MediaSource&, uint32_t, MediaInfo&) { return false; }
 
 }  // namespace qrn

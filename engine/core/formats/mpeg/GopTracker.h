@@ -1,0 +1,33 @@
+// GopTracker: the earliest presentation time among the pictures of the first
+// group of pictures of an MPEG-1/2 video stream. With B-frames the first
+// coded picture is not the first one shown, so its PTS is not the answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qrn {
+
+class GopTracker {
+ public:
+  // Feeds the payload of one PES packet (or the part of it in one transport
+  // packet); hasPts/pts are the PES header's, given with its first part only.
+  void feed(const uint8_t* data, size_t size, bool hasPts, int64_t pts);
+  // True once a picture of the first group with a time stamp was seen.
+  bool known() const { return known_; }
+  // True once the first group ended (a second group or sequence header).
+  bool complete() const { return closed_; }
+  // Smallest PTS (90 kHz) of the first group's pictures; valid when known().
+  int64_t earliestPts() const { return earliest_; }
+
+ private:
+  uint32_t window_ = 0xFFFFFFFF;  // last four bytes seen, across packets
+  bool pending_ = false;          // a PES time stamp awaits its first picture
+  int64_t pendingPts_ = 0;
+  uint32_t pictures_ = 0;
+  bool closed_ = false;
+  bool known_ = false;
+  int64_t earliest_ = 0;
+};
+
+}  // namespace qrn

@@ -1,0 +1,174 @@
+#include "H264Sps.h"
+
+#include "StartCodes.h"
+
+namespace qrn {
+
+namespace {
+
+// An SPS with VUI fits well within this; longer ones are cut (and then fail).
+constexpr size_t kMaxSpsBytes = 512;
+constexpr uint8_t kSpsNalType = 7;
+constexpr uint32_t kMaxExpGolombBits = 31;
+constexpr uint32_t kMaxPocCycle = 255;
+constexpr uint32_t kMaxDimensionUnits = 1 << 12;
+constexpr uint8_t kExtendedSar = 255;
+constexpr uint8_t kSarTable[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
+                                       {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
+                                       {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
+
+// Bit reader over the SPS with emulation prevention bytes removed; reads
+// past the end give zeros and set `bad`.
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool bad = false;
+  uint32_t bit() {
+    if (pos_ >= size_ * 8) {
+      bad = true;
+      return 0;
+    }
+    uint32_t b = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
+    ++pos_;
+    return b;
+  }
+  uint32_t bits(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 1 | bit();
+    return v;
+  }
+  uint32_t ue() {
+    uint32_t zeros = 0;
+    while (bit() == 0 && !bad) {
+      if (++zeros > kMaxExpGolombBits) {
+        bad = true;
+        return 0;
+      }
+    }
+    return zeros ? ((1u << zeros) - 1 + bits(static_cast<int>(zeros))) : 0;
+  }
+  int32_t se() {
+    uint32_t v = ue();
+    return v & 1 ? int32_t((v + 1) / 2) : -int32_t(v / 2);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+void skipScalingList(BitReader& br, int size) {
+  int last = 8, next = 8;
+  for (int j = 0; j < size && !br.bad; ++j) {
+    if (next != 0) next = (last + br.se() + 256) % 256;
+    last = next == 0 ? last : next;
+  }
+}
+
+bool highProfile(uint32_t p) {
+  return p == 100 || p == 110 || p == 122 || p == 244 || p == 44 || p == 83 || p == 86 || p == 118 ||
+         p == 128 || p == 138 || p == 139 || p == 134 || p == 135;
+}
+
+bool decodeSps(BitReader& br, H264Sps& out) {
+  uint32_t profile = br.bits(8);
+  br.bits(16);  // constraint flags, level
+  br.ue();      // seq_parameter_set_id
+  uint32_t chroma = 1;
+  bool separatePlanes = false;
+  if (highProfile(profile)) {
+    chroma = br.ue();
+    if (chroma == 3) separatePlanes = br.bit();
+    br.ue();
+    br.ue();
+    br.bit();
+    if (br.bit()) {
+      for (int i = 0; i < (chroma != 3 ? 8 : 12) && !br.bad; ++i)
+        if (br.bit()) skipScalingList(br, i < 6 ? 16 : 64);
+    }
+  }
+  br.ue();  // log2_max_frame_num_minus4
+  uint32_t pocType = br.ue();
+  if (pocType == 0) {
+    br.ue();
+  } else if (pocType == 1) {
+    br.bit();
+    br.se();
+    br.se();
+    uint32_t cycle = br.ue();
+    if (cycle > kMaxPocCycle) return false;
+    for (uint32_t i = 0; i < cycle && !br.bad; ++i) br.se();
+  }
+  br.ue();  // max_num_ref_frames
+  br.bit();
+  uint32_t widthMbs = br.ue() + 1, heightUnits = br.ue() + 1;
+  if (br.bad || widthMbs > kMaxDimensionUnits || heightUnits > kMaxDimensionUnits) return false;
+  uint32_t frameMbsOnly = br.bit();
+  if (!frameMbsOnly) br.bit();
+  br.bit();
+  uint32_t cropL = 0, cropR = 0, cropT = 0, cropB = 0;
+  if (br.bit()) {
+    cropL = br.ue(), cropR = br.ue(), cropT = br.ue(), cropB = br.ue();
+  }
+  uint32_t arrayType = separatePlanes ? 0 : chroma;
+  uint32_t cropX = arrayType == 0 ? 1 : (arrayType == 3 ? 1 : 2);
+  uint32_t cropY = (arrayType == 1 ? 2 : 1) * (2 - frameMbsOnly);
+  uint64_t w = uint64_t(widthMbs) * 16, h = uint64_t(heightUnits) * 16 * (2 - frameMbsOnly);
+  uint64_t cw = uint64_t(cropX) * (uint64_t(cropL) + cropR), ch = uint64_t(cropY) * (uint64_t(cropT) + cropB);
+  if (br.bad || cw >= w || ch >= h) return false;
+  out.width = static_cast<uint32_t>(w - cw);
+  out.height = static_cast<uint32_t>(h - ch);
+  if (!br.bit()) return true;  // no VUI
+  if (br.bit()) {
+    uint32_t idc = br.bits(8);
+    if (idc == kExtendedSar) {
+      out.sarNum = br.bits(16);
+      out.sarDen = br.bits(16);
+    } else if (idc < 17) {
+      out.sarNum = kSarTable[idc][0];
+      out.sarDen = kSarTable[idc][1];
+    }
+  }
+  if (br.bit()) br.bit();  // overscan
+  if (br.bit()) {          // video signal type
+    br.bits(4);
+    if (br.bit()) br.bits(24);
+  }
+  if (br.bit()) {
+    br.ue();
+    br.ue();
+  }
+  if (br.bit()) {
+    uint32_t tick = br.bits(32), scale = br.bits(32);
+    if (!br.bad && tick) out.frameRate = double(scale) / (2.0 * tick);
+  }
+  if (br.bad) out.sarNum = out.sarDen = 0, out.frameRate = 0;
+  return true;
+}
+
+}  // namespace
+
+bool findH264Sps(const uint8_t* data, size_t size, H264Sps& out) {
+  for (size_t at = findStartPrefix(data, size, 0); at < size; at = findStartPrefix(data, size, at + 1)) {
+    if (size - at < 4 || (data[at + 3] & 0x1F) != kSpsNalType) continue;
+    uint8_t rbsp[kMaxSpsBytes];
+    size_t n = 0, zeros = 0;
+    for (size_t i = at + 4; i < size && n < kMaxSpsBytes; ++i) {
+      // 00 00 03: the 03 only keeps a start code from forming.
+      if (zeros >= 2 && data[i] == 3) {
+        zeros = 0;
+        continue;
+      }
+      if (zeros >= 2 && data[i] <= 1) break;  // next start code
+      zeros = data[i] == 0 ? zeros + 1 : 0;
+      rbsp[n++] = data[i];
+    }
+    BitReader br(rbsp, n);
+    out = H264Sps();
+    return decodeSps(br, out);
+  }
+  return false;
+}
+
+}  // namespace qrn
