@@ -4,7 +4,6 @@
 
 namespace qrn {
 
-bool parseMp4(MediaSource&, uint32_t, MediaInfo&) { return false; }
 bool parseMatroska(MediaSource&, uint32_t, MediaInfo&) { return false; }
 
 }  // namespace qrn

@@ -1,0 +1,42 @@
+// Box: the ISO base media file format box header (MP4, MOV, M4A), read from
+// a bounded reader. Size 1 means a 64-bit size follows the type; size 0
+// means the box runs to the end of its parent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../../ByteReader.h"
+
+namespace qrn {
+
+// A big-endian four-character code, as box types read from the file.
+constexpr uint32_t boxType(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
+         uint32_t(uint8_t(s[3]));
+}
+
+// The type as printable text; bytes outside printable ASCII become '.'.
+std::string boxTypeText(uint32_t type);
+
+struct BoxHeader {
+  uint32_t type = 0;
+  uint64_t size = 0;          // whole box, header included; 0 = to the end of the parent
+  uint32_t headerSize = 0;    // 8, or 16 with a 64-bit size
+};
+
+// Decodes a header from the first bytes at r (8 or 16); false when they do
+// not fit or the size is smaller than the header itself.
+bool readBoxHeader(ByteReader& r, BoxHeader& out);
+
+struct Box {
+  uint32_t type = 0;
+  ByteReader body;            // the part of the body that lies inside the data
+  bool cut = false;           // the data ends inside the body
+};
+
+// Reads the next child box from r and steps past it. False at the end or on
+// a damaged header (which ends the walk).
+bool nextBox(ByteReader& r, Box& out);
+
+}  // namespace qrn

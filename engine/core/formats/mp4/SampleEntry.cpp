@@ -1,0 +1,173 @@
+#include "SampleEntry.h"
+
+#include <cstring>
+
+#include "Box.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr uint32_t kFullBoxHeader = 4;
+constexpr size_t kEntryCommon = 8;        // reserved, data reference index
+constexpr size_t kVisualFields = 70;      // after the common part
+constexpr size_t kSoundExtraV1 = 16;
+constexpr size_t kSoundExtraV2 = 36;
+// Descriptor lengths use up to four 7-bit groups.
+constexpr int kMaxDescriptorLengthBytes = 4;
+constexpr uint8_t kEsDescriptor = 0x03;
+constexpr uint8_t kDecoderConfig = 0x04;
+constexpr uint8_t kDecoderSpecific = 0x05;
+// Nesting of wave/esds boxes inside a sound entry.
+constexpr int kMaxDepth = 4;
+
+struct CodecName {
+  uint32_t type;
+  const char* name;
+};
+
+constexpr CodecName kCodecs[] = {
+    {boxType("avc1"), "H.264"}, {boxType("avc3"), "H.264"}, {boxType("hvc1"), "HEVC"},
+    {boxType("hev1"), "HEVC"},  {boxType("mp4v"), "MPEG-4 Visual"}, {boxType("vp08"), "VP8"},
+    {boxType("vp09"), "VP9"},   {boxType("av01"), "AV1"},  {boxType("jpeg"), "MJPEG"},
+    {boxType("mjpa"), "MJPEG"}, {boxType("mp4a"), "AAC"},  {boxType(".mp3"), "MPEG-1 Audio Layer III"},
+    {boxType("ac-3"), "AC-3"},  {boxType("ec-3"), "E-AC-3"}, {boxType("Opus"), "Opus"},
+    {boxType("fLaC"), "FLAC"},  {boxType("alac"), "ALAC"}, {boxType("sowt"), "PCM"},
+    {boxType("twos"), "PCM"},   {boxType("lpcm"), "PCM"},  {boxType("in24"), "PCM"},
+    {boxType("in32"), "PCM"},   {boxType("fl32"), "PCM float"}, {boxType("raw "), "PCM"},
+    {boxType("tx3g"), "Timed Text"}, {boxType("text"), "Timed Text"}, {boxType("wvtt"), "WebVTT"},
+};
+
+const char* aacName(uint32_t objectType) {
+  switch (objectType) {
+    case 1: return "AAC Main";
+    case 2: return "AAC LC";
+    case 3: return "AAC SSR";
+    case 4: return "AAC LTP";
+    case 5: return "HE-AAC";
+    case 29: return "HE-AACv2";
+    default: return "AAC";
+  }
+}
+
+constexpr uint32_t kAacRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                    22050, 16000, 12000, 11025, 8000,  7350};
+
+bool readDescriptor(ByteReader& r, uint8_t& tag, ByteReader& body) {
+  tag = r.u8();
+  uint32_t length = 0;
+  for (int i = 0; i < kMaxDescriptorLengthBytes; ++i) {
+    uint8_t b = r.u8();
+    length = length << 7 | (b & 0x7F);
+    if (!(b & 0x80)) break;
+  }
+  if (r.failed()) return false;
+  body = r.sub(length);
+  return true;
+}
+
+// MPEG-4 elementary stream descriptor: the object type names the codec;
+// for AAC the AudioSpecificConfig names the profile and the channel layout.
+void readEsds(ByteReader r, SampleEntry& out) {
+  r.skip(kFullBoxHeader);
+  uint8_t tag;
+  ByteReader es;
+  if (!readDescriptor(r, tag, es) || tag != kEsDescriptor) return;
+  es.skip(2);
+  uint8_t flags = es.u8();
+  if (flags & 0x80) es.skip(2);         // depends-on ES id
+  if (flags & 0x40) es.skip(es.u8());   // URL
+  if (flags & 0x20) es.skip(2);         // OCR ES id
+  ByteReader config;
+  if (!readDescriptor(es, tag, config) || tag != kDecoderConfig) return;
+  uint8_t objectType = config.u8();
+  config.skip(1 + 3 + 4);
+  uint32_t avg = config.be32();
+  if (!config.failed()) out.bitRate = avg;
+  switch (objectType) {
+    case 0x20: out.codec = "MPEG-4 Visual"; break;
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: out.codec = "MPEG-2 Video"; break;
+    case 0x6A: out.codec = "MPEG-1 Video"; break;
+    case 0x69: case 0x6B: out.codec = "MPEG-1 Audio Layer III"; break;
+    case 0xA5: out.codec = "AC-3"; break;
+    default: break;
+  }
+  if (objectType != 0x40 && objectType != 0x66 && objectType != 0x67 && objectType != 0x68) return;
+  out.codec = "AAC";
+  ByteReader specific;
+  if (!readDescriptor(config, tag, specific) || tag != kDecoderSpecific || !specific.has(2)) return;
+  uint32_t bits = specific.be16();
+  uint32_t aot = bits >> 11;
+  uint32_t rateIndex = bits >> 7 & 15, channels = bits >> 3 & 15;
+  // Object type 31 escapes to a 6-bit extension; the rest then shifts.
+  if (aot == 31) return;
+  out.codec = aacName(aot);
+  if (out.sampleRate == 0 && rateIndex < 13) out.sampleRate = kAacRates[rateIndex];
+  if (channels >= 1 && channels <= 6) out.channels = channels;
+  if (channels == 7) out.channels = 8;
+}
+
+void readChildren(ByteReader r, SampleEntry& out, int depth) {
+  Box box;
+  while (depth < kMaxDepth && nextBox(r, box)) {
+    switch (box.type) {
+      case boxType("esds"): readEsds(box.body, out); break;
+      case boxType("wave"): readChildren(box.body, out, depth + 1); break;
+      case boxType("pasp"): {
+        ByteReader p = box.body;
+        uint32_t h = p.be32(), v = p.be32();
+        if (!p.failed()) out.parH = h, out.parV = v;
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+bool readFirstSampleEntry(ByteReader stsd, uint32_t handler, SampleEntry& out) {
+  stsd.skip(kFullBoxHeader);
+  uint32_t count = stsd.be32();
+  Box entry;
+  if (stsd.failed() || count == 0 || !nextBox(stsd, entry)) return false;
+  out.codec = boxTypeText(entry.type);
+  for (const auto& c : kCodecs)
+    if (c.type == entry.type) out.codec = c.name;
+  ByteReader r = entry.body;
+  r.skip(kEntryCommon);
+  if (handler == boxType("vide")) {
+    ByteReader v = r;
+    v.skip(16);
+    out.width = v.be16();
+    out.height = v.be16();
+    if (!r.skip(kVisualFields)) return true;
+    readChildren(r, out, 0);
+  } else if (handler == boxType("soun")) {
+    uint16_t version = r.be16();
+    r.skip(6);
+    out.channels = r.be16();
+    uint32_t sampleSize = r.be16();
+    r.skip(4);
+    out.sampleRate = r.be32() >> 16;
+    if (out.codec == "PCM" || out.codec == "PCM float") out.bitDepth = sampleSize;
+    if (version == 1) r.skip(kSoundExtraV1);
+    if (version == 2) {
+      // Version 2 moves rate and channels into the extension.
+      r.skip(4);
+      uint64_t rateBits = r.be64();
+      uint32_t channels = r.be32();
+      double rate;
+      static_assert(sizeof rate == sizeof rateBits, "IEEE double");
+      std::memcpy(&rate, &rateBits, sizeof rate);
+      if (rate > 0 && rate < 1e7) out.sampleRate = static_cast<uint32_t>(rate);
+      out.channels = channels;
+      r.skip(kSoundExtraV2 - 16);
+    }
+    if (r.failed()) return true;
+    readChildren(r, out, 0);
+  }
+  return true;
+}
+
+}  // namespace qrn
