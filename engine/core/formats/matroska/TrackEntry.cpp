@@ -1,0 +1,144 @@
+#include "TrackEntry.h"
+
+#include <cstring>
+
+#include "../mpeg/VideoSequence.h"
+#include "Ebml.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr uint32_t kTrackNumber = 0xD7;
+constexpr uint32_t kTrackType = 0x83;
+constexpr uint32_t kCodecId = 0x86;
+constexpr uint32_t kCodecPrivate = 0x63A2;
+constexpr uint32_t kDefaultDuration = 0x23E383;
+constexpr uint32_t kVideo = 0xE0;
+constexpr uint32_t kPixelWidth = 0xB0;
+constexpr uint32_t kPixelHeight = 0xBA;
+constexpr uint32_t kDisplayWidth = 0x54B0;
+constexpr uint32_t kDisplayHeight = 0x54BA;
+constexpr uint32_t kDisplayUnit = 0x54B2;
+constexpr uint32_t kAudio = 0xE1;
+constexpr uint32_t kSamplingFrequency = 0xB5;
+constexpr uint32_t kChannels = 0x9F;
+constexpr uint32_t kBitDepth = 0x6264;
+constexpr uint64_t kTypeVideo = 1, kTypeAudio = 2, kTypeSubtitle = 0x11;
+constexpr double kNanosPerSecond = 1e9;
+constexpr uint32_t kMaxDimension = 1 << 16;
+constexpr double kMaxSampleRate = 1e7;
+
+struct CodecName {
+  const char* prefix;  // codec ID, or its start when it ends in '/'
+  const char* name;
+};
+
+constexpr CodecName kCodecs[] = {
+    {"V_MPEG4/ISO/AVC", "H.264"}, {"V_MPEGH/ISO/HEVC", "HEVC"}, {"V_MPEG4/ISO/", "MPEG-4 Visual"},
+    {"V_MPEG2", "MPEG-2 Video"},  {"V_MPEG1", "MPEG-1 Video"},   {"V_VP8", "VP8"},
+    {"V_VP9", "VP9"},             {"V_AV1", "AV1"},              {"V_MJPEG", "MJPEG"},
+    {"V_THEORA", "Theora"},       {"A_AAC", "AAC"},              {"A_VORBIS", "Vorbis"},
+    {"A_OPUS", "Opus"},           {"A_AC3", "AC-3"},             {"A_EAC3", "E-AC-3"},
+    {"A_DTS", "DTS"},             {"A_MPEG/L3", "MPEG-1 Audio Layer III"},
+    {"A_MPEG/L2", "MPEG-1 Audio Layer II"}, {"A_FLAC", "FLAC"},  {"A_PCM/FLOAT", "PCM float"},
+    {"A_PCM/", "PCM"},            {"A_ALAC", "ALAC"},            {"A_TRUEHD", "TrueHD"},
+    {"S_TEXT/UTF8", "SubRip"},    {"S_TEXT/ASS", "ASS"},         {"S_TEXT/SSA", "SSA"},
+    {"S_TEXT/WEBVTT", "WebVTT"},  {"S_VOBSUB", "DVD Subtitle"},  {"S_HDMV/PGS", "PGS"},
+};
+
+std::string codecName(const std::string& id) {
+  for (const auto& c : kCodecs)
+    if (id.compare(0, std::strlen(c.prefix), c.prefix) == 0) return c.name;
+  return id;
+}
+
+// AAC profile from the codec ID (A_AAC/MPEG4/LC) or the AudioSpecificConfig.
+std::string aacName(const std::string& id, ByteReader priv) {
+  if (id.find("/LC") != std::string::npos) return "AAC LC";
+  if (id.find("/SBR") != std::string::npos) return "HE-AAC";
+  if (id.find("/MAIN") != std::string::npos) return "AAC Main";
+  if (!priv.has(1)) return "AAC";
+  switch (priv.u8() >> 3) {
+    case 1: return "AAC Main";
+    case 2: return "AAC LC";
+    case 5: return "HE-AAC";
+    case 29: return "HE-AACv2";
+    default: return "AAC";
+  }
+}
+
+void readVideo(ByteReader r, StreamInfo& out) {
+  uint64_t displayW = 0, displayH = 0, unit = 0;
+  EbmlElement e;
+  while (nextEbmlElement(r, e) && !e.unknownSize) {
+    switch (e.id) {
+      case kPixelWidth: out.width = static_cast<uint32_t>(ebmlUint(e.body)); break;
+      case kPixelHeight: out.height = static_cast<uint32_t>(ebmlUint(e.body)); break;
+      case kDisplayWidth: displayW = ebmlUint(e.body); break;
+      case kDisplayHeight: displayH = ebmlUint(e.body); break;
+      case kDisplayUnit: unit = ebmlUint(e.body); break;
+      default: break;
+    }
+  }
+  if (out.width > kMaxDimension || out.height > kMaxDimension) out.width = out.height = 0;
+  // Display size in pixels (unit 0) or as the aspect ratio itself (unit 3).
+  if ((unit == 0 || unit == 3) && displayW && displayH && displayW <= kMaxDimension && displayH <= kMaxDimension) {
+    out.darNum = static_cast<uint32_t>(displayW);
+    out.darDen = static_cast<uint32_t>(displayH);
+  } else if (out.width && out.height) {
+    out.darNum = out.width;
+    out.darDen = out.height;
+  }
+  if (out.darNum && out.darDen) reduceRatio(out.darNum, out.darDen);
+}
+
+void readAudio(ByteReader r, StreamInfo& out) {
+  out.channels = 1;  // the format's default
+  EbmlElement e;
+  while (nextEbmlElement(r, e) && !e.unknownSize) {
+    if (e.id == kSamplingFrequency) {
+      double rate = ebmlFloat(e.body);
+      if (rate > 0 && rate < kMaxSampleRate) out.sampleRate = static_cast<uint32_t>(rate + 0.5);
+    }
+    if (e.id == kChannels) out.channels = static_cast<uint32_t>(ebmlUint(e.body) & 0xFF);
+    if (e.id == kBitDepth) out.bitDepth = static_cast<uint32_t>(ebmlUint(e.body) & 0xFF);
+  }
+}
+
+}  // namespace
+
+bool readTrackEntry(ByteReader body, StreamInfo& out) {
+  uint64_t type = 0, defaultDuration = 0;
+  std::string codecId;
+  ByteReader priv, video, audio;
+  bool haveVideo = false, haveAudio = false;
+  EbmlElement e;
+  while (nextEbmlElement(body, e) && !e.unknownSize) {
+    switch (e.id) {
+      case kTrackNumber: out.id = static_cast<uint32_t>(ebmlUint(e.body)); break;
+      case kTrackType: type = ebmlUint(e.body); break;
+      case kCodecId: codecId = ebmlString(e.body); break;
+      case kCodecPrivate: priv = e.body; break;
+      case kDefaultDuration: defaultDuration = ebmlUint(e.body); break;
+      case kVideo: video = e.body, haveVideo = true; break;
+      case kAudio: audio = e.body, haveAudio = true; break;
+      default: break;
+    }
+  }
+  if (type == kTypeVideo) out.kind = StreamKind::Video;
+  else if (type == kTypeAudio) out.kind = StreamKind::Audio;
+  else if (type == kTypeSubtitle) out.kind = StreamKind::Subtitle;
+  else return false;
+  out.codec = codecName(codecId);
+  if (out.codec == "AAC") out.codec = aacName(codecId, priv);
+  if (out.kind == StreamKind::Video && haveVideo) readVideo(video, out);
+  if (out.kind == StreamKind::Audio && haveAudio) readAudio(audio, out);
+  // Lossy codecs carry no sample depth worth reporting, whatever the file says.
+  bool lossless = out.codec.compare(0, 3, "PCM") == 0 || out.codec == "FLAC" || out.codec == "ALAC";
+  if (!lossless) out.bitDepth = 0;
+  if (out.kind == StreamKind::Video && defaultDuration) out.frameRate = kNanosPerSecond / double(defaultDuration);
+  return true;
+}
+
+}  // namespace qrn
