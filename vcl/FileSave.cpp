@@ -73,10 +73,11 @@ void WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   if (!existed) createdTarget.track(path);
   if (existed) {
-    // Overwriting a hidden or system file as a normal one is refused.
+    // Overwriting a hidden or system file as a normal one is refused, and so
+    // is writing a read-only one, whatever rights the user has.
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(target.get(), &info) &&
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY))) {
       target.reset();
       raiseCreateError(path, ERROR_ACCESS_DENIED);
     }
