@@ -3,6 +3,7 @@
 #include "../../ByteReader.h"
 #include "../MpegAudio.h"
 #include "H264Sps.h"
+#include "HevcSps.h"
 #include "VideoSequence.h"
 
 namespace qrn {
@@ -106,13 +107,21 @@ void probeH264(const uint8_t* data, size_t size, StreamInfo& out) {
   }
 }
 
+void probeHevc(const uint8_t* data, size_t size, StreamInfo& out) {
+  out.codec = "HEVC";
+  HevcSps sps;
+  if (!findHevcSps(data, size, sps)) return;
+  out.width = sps.width;
+  out.height = sps.height;
+}
+
 }  // namespace
 
 uint32_t probeElementaryStream(EsCodec codec, const uint8_t* data, size_t size, StreamInfo& out) {
   switch (codec) {
     case EsCodec::MpegVideo: out.kind = StreamKind::Video; probeMpegVideo(data, size, out); return 0;
     case EsCodec::H264: out.kind = StreamKind::Video; probeH264(data, size, out); return 0;
-    case EsCodec::Hevc: out.kind = StreamKind::Video; out.codec = "HEVC"; return 0;
+    case EsCodec::Hevc: out.kind = StreamKind::Video; probeHevc(data, size, out); return 0;
     case EsCodec::MpegAudio: out.kind = StreamKind::Audio; return probeMpegAudio(data, size, out);
     case EsCodec::Aac: out.kind = StreamKind::Audio; return probeAdts(data, size, out);
     case EsCodec::Ac3: out.kind = StreamKind::Audio; return probeAc3(data, size, out);

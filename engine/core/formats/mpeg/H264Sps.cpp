@@ -1,5 +1,6 @@
 #include "H264Sps.h"
 
+#include "BitReader.h"
 #include "StartCodes.h"
 
 namespace qrn {
@@ -9,54 +10,12 @@ namespace {
 // An SPS with VUI fits well within this; longer ones are cut (and then fail).
 constexpr size_t kMaxSpsBytes = 512;
 constexpr uint8_t kSpsNalType = 7;
-constexpr uint32_t kMaxExpGolombBits = 31;
 constexpr uint32_t kMaxPocCycle = 255;
 constexpr uint32_t kMaxDimensionUnits = 1 << 12;
 constexpr uint8_t kExtendedSar = 255;
 constexpr uint8_t kSarTable[17][2] = {{0, 0},   {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},
                                        {24, 11}, {20, 11}, {32, 11}, {80, 33}, {18, 11}, {15, 11},
                                        {64, 33}, {160, 99}, {4, 3},  {3, 2},   {2, 1}};
-
-// Bit reader over the SPS with emulation prevention bytes removed; reads
-// past the end give zeros and set `bad`.
-class BitReader {
- public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool bad = false;
-  uint32_t bit() {
-    if (pos_ >= size_ * 8) {
-      bad = true;
-      return 0;
-    }
-    uint32_t b = data_[pos_ / 8] >> (7 - pos_ % 8) & 1;
-    ++pos_;
-    return b;
-  }
-  uint32_t bits(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = v << 1 | bit();
-    return v;
-  }
-  uint32_t ue() {
-    uint32_t zeros = 0;
-    while (bit() == 0 && !bad) {
-      if (++zeros > kMaxExpGolombBits) {
-        bad = true;
-        return 0;
-      }
-    }
-    return zeros ? ((1u << zeros) - 1 + bits(static_cast<int>(zeros))) : 0;
-  }
-  int32_t se() {
-    uint32_t v = ue();
-    return v & 1 ? int32_t((v + 1) / 2) : -int32_t(v / 2);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 void skipScalingList(BitReader& br, int size) {
   int last = 8, next = 8;
@@ -153,18 +112,7 @@ bool findH264Sps(const uint8_t* data, size_t size, H264Sps& out) {
   for (size_t at = findStartPrefix(data, size, 0); at < size; at = findStartPrefix(data, size, at + 1)) {
     if (size - at < 4 || (data[at + 3] & 0x1F) != kSpsNalType) continue;
     uint8_t rbsp[kMaxSpsBytes];
-    size_t n = 0, zeros = 0;
-    for (size_t i = at + 4; i < size && n < kMaxSpsBytes; ++i) {
-      // 00 00 03: the 03 only keeps a start code from forming.
-      if (zeros >= 2 && data[i] == 3) {
-        zeros = 0;
-        continue;
-      }
-      if (zeros >= 2 && data[i] <= 1) break;  // next start code
-      zeros = data[i] == 0 ? zeros + 1 : 0;
-      rbsp[n++] = data[i];
-    }
-    BitReader br(rbsp, n);
+    BitReader br(rbsp, copyRbsp(data, size, at + 4, rbsp, kMaxSpsBytes));
     out = H264Sps();
     return decodeSps(br, out);
   }
