@@ -42,11 +42,12 @@ struct Sync {
 };
 
 // Looks for kSyncPackets sync bytes (or as many as the data holds, at least
-// two) one packet apart, starting within the first packet.
-Sync findSync(const uint8_t* data, size_t size) {
+// two) one packet apart, starting before maxStart.
+Sync findSync(const uint8_t* data, size_t size, size_t maxStart) {
   for (size_t ps : {kTsPacket, kM2tsPacket}) {
     size_t prefix = ps == kM2tsPacket ? kM2tsPrefix : 0;
-    for (size_t o = 0; o < ps && size > o + prefix && size - o - prefix >= kTsPacket; ++o) {
+    for (size_t o = 0; o < maxStart && size > o + prefix && size - o - prefix >= kTsPacket; ++o) {
+      if (data[o + prefix] != kSyncByte) continue;
       size_t fit = (size - o - prefix - kTsPacket) / ps + 1;
       size_t need = fit < kSyncPackets ? fit : kSyncPackets;
       if (need < 2 && size > ps) continue;
@@ -211,14 +212,16 @@ void walk(TsState& st, const uint8_t* data, size_t size, Sync sync, bool head) {
 
 bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   const auto& head = src.head();
-  Sync sync = findSync(head.data(), head.size());
+  // A transport stream starts with a packet (M2TS: its time code).
+  Sync sync = findSync(head.data(), head.size(), kM2tsPacket);
   if (!sync.packetSize) return false;
   TsState st;
   walk(st, head.data(), head.size(), sync, true);
   if (st.pmtCount == 0) return false;
   if (src.size() > head.size()) {
     std::vector<uint8_t> tail = src.tail();
-    Sync tailSync = findSync(tail.data(), tail.size());
+    // The tail may start anywhere, even in padding: search all of it.
+    Sync tailSync = findSync(tail.data(), tail.size(), tail.size());
     if (tailSync.packetSize == sync.packetSize) walk(st, tail.data(), tail.size(), tailSync, false);
   }
   info.container = sync.packetSize == kM2tsPacket ? "M2TS" : "MPEG-TS";
