@@ -31,6 +31,9 @@ constexpr size_t kMaxTracks = 32;
 constexpr size_t kMaxBlockTimes = 64;
 // Top-level children of the Segment visited at most (guards damaged files).
 constexpr int kMaxSegmentChildren = 4096;
+// Durations outside these bounds (seconds) are damage, not media.
+constexpr double kMinDuration = 1e-6;
+constexpr double kMaxDuration = 1e9;
 
 struct BlockTimes {
   uint32_t track = 0;
@@ -133,8 +136,8 @@ bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
     // a cluster's children then read as the segment's and are skipped.
     if (e.unknownSize && e.id != kCluster) break;
   }
-  if (duration > 0 && duration * double(scale) / kNanosPerSecond < 1e9)
-    info.duration = duration * double(scale) / kNanosPerSecond;
+  double seconds = duration * double(scale) / kNanosPerSecond;
+  if (seconds >= kMinDuration && seconds <= kMaxDuration) info.duration = seconds;
   for (auto& b : blocks) {
     int gap = smallestGap(b);
     if (gap <= 0) continue;

@@ -14,6 +14,7 @@ namespace {
 constexpr int kMaxTopLevelBoxes = 256;
 constexpr size_t kLongHeader = 16;
 constexpr size_t kMaxTracks = 32;
+constexpr double kMinDuration = 1e-6;  // seconds
 
 bool knownTopLevel(uint32_t type) {
   switch (type) {
@@ -53,7 +54,9 @@ void readMvhd(ByteReader r, MediaInfo& info) {
   r.skip(version == 1 ? 16 : 8);
   uint32_t timescale = r.be32();
   uint64_t duration = version == 1 ? r.be64() : r.be32();
-  if (!r.failed() && timescale) info.duration = double(duration) / timescale;
+  double seconds = timescale ? double(duration) / timescale : 0;
+  // A duration shorter than any media frame is damage.
+  if (!r.failed() && seconds >= kMinDuration) info.duration = seconds;
 }
 
 void readMoov(ByteReader r, MediaInfo& info) {
