@@ -2,8 +2,7 @@
 // (duration, timecode scale) and Tracks elements of the head window. Video
 // tracks without a default duration get their frame rate from the block
 // time codes of the first cluster.
-#include <algorithm>
-
+#include "FrameSpacing.h"
 #include "Formats.h"
 #include "matroska/Ebml.h"
 #include "matroska/TrackEntry.h"
@@ -74,17 +73,6 @@ void readCluster(ByteReader r, std::vector<BlockTimes>& all) {
   }
 }
 
-// Smallest gap between distinct block times, in ticks; 0 when unknown.
-int smallestGap(BlockTimes& b) {
-  std::sort(b.times, b.times + b.count);
-  int best = 0;
-  for (size_t i = 1; i < b.count; ++i) {
-    int gap = b.times[i] - b.times[i - 1];
-    if (gap > 0 && (best == 0 || gap < best)) best = gap;
-  }
-  return best;
-}
-
 }  // namespace
 
 bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
@@ -139,7 +127,7 @@ bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
   double seconds = duration * double(scale) / kNanosPerSecond;
   if (seconds >= kMinDuration && seconds <= kMaxDuration) info.duration = seconds;
   for (auto& b : blocks) {
-    int gap = smallestGap(b);
+    int64_t gap = smallestGap(b.times, b.count);
     if (gap <= 0) continue;
     for (auto& st : info.streams)
       if (st.id == b.track && st.kind == StreamKind::Video) st.frameRate = kNanosPerSecond / (double(gap) * double(scale));

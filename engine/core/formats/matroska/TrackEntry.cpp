@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../AacConfig.h"
 #include "../mpeg/VideoSequence.h"
 #include "Ebml.h"
 
@@ -58,14 +59,7 @@ std::string aacName(const std::string& id, ByteReader priv) {
   if (id.find("/LC") != std::string::npos) return "AAC LC";
   if (id.find("/SBR") != std::string::npos) return "HE-AAC";
   if (id.find("/MAIN") != std::string::npos) return "AAC Main";
-  if (!priv.has(1)) return "AAC";
-  switch (priv.u8() >> 3) {
-    case 1: return "AAC Main";
-    case 2: return "AAC LC";
-    case 5: return "HE-AAC";
-    case 29: return "HE-AACv2";
-    default: return "AAC";
-  }
+  return priv.has(1) ? aacObjectName(priv.u8() >> 3) : "AAC";
 }
 
 void readVideo(ByteReader r, StreamInfo& out) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "../AacConfig.h"
 #include "Box.h"
 
 namespace qrn {
@@ -37,21 +38,6 @@ constexpr CodecName kCodecs[] = {
     {boxType("in32"), "PCM"},   {boxType("fl32"), "PCM float"}, {boxType("raw "), "PCM"},
     {boxType("tx3g"), "Timed Text"}, {boxType("text"), "Timed Text"}, {boxType("wvtt"), "WebVTT"},
 };
-
-const char* aacName(uint32_t objectType) {
-  switch (objectType) {
-    case 1: return "AAC Main";
-    case 2: return "AAC LC";
-    case 3: return "AAC SSR";
-    case 4: return "AAC LTP";
-    case 5: return "HE-AAC";
-    case 29: return "HE-AACv2";
-    default: return "AAC";
-  }
-}
-
-constexpr uint32_t kAacRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                    22050, 16000, 12000, 11025, 8000,  7350};
 
 bool readDescriptor(ByteReader& r, uint8_t& tag, ByteReader& body) {
   tag = r.u8();
@@ -101,10 +87,9 @@ void readEsds(ByteReader r, SampleEntry& out) {
   uint32_t rateIndex = bits >> 7 & 15, channels = bits >> 3 & 15;
   // Object type 31 escapes to a 6-bit extension; the rest then shifts.
   if (aot == 31) return;
-  out.codec = aacName(aot);
-  if (out.sampleRate == 0 && rateIndex < 13) out.sampleRate = kAacRates[rateIndex];
-  if (channels >= 1 && channels <= 6) out.channels = channels;
-  if (channels == 7) out.channels = 8;
+  out.codec = aacObjectName(aot);
+  if (out.sampleRate == 0) out.sampleRate = aacSampleRate(rateIndex);
+  if (aacChannels(channels)) out.channels = aacChannels(channels);
 }
 
 void readChildren(ByteReader r, SampleEntry& out, int depth) {

@@ -1,6 +1,7 @@
 #include "EsProbe.h"
 
 #include "../../ByteReader.h"
+#include "../AacConfig.h"
 #include "../MpegAudio.h"
 #include "H264Sps.h"
 #include "HevcSps.h"
@@ -19,9 +20,6 @@ constexpr uint32_t kAc3Rates[3] = {48000, 44100, 32000};
 constexpr uint16_t kAc3BitRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                        192, 224, 256, 320, 384, 448, 512, 576, 640};
 constexpr uint8_t kAc3Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
-constexpr uint32_t kAacRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                    22050, 16000, 12000, 11025, 8000,  7350};
-constexpr const char* kAacProfiles[4] = {"AAC Main", "AAC LC", "AAC SSR", "AAC LTP"};
 
 const char* mpegAudioName(const MpegAudioHeader& h) {
   static const char* const kNames[2][3] = {
@@ -69,12 +67,12 @@ uint32_t probeAdts(const uint8_t* data, size_t size, StreamInfo& out) {
   out.codec = "AAC";
   for (size_t i = 0; size >= 4 && i < size - 4; ++i) {
     if (data[i] != 0xFF || (data[i + 1] & 0xF6) != 0xF0) continue;
-    uint32_t profile = data[i + 2] >> 6, rateIndex = data[i + 2] >> 2 & 15;
-    uint32_t channels = (data[i + 2] & 1) << 2 | data[i + 3] >> 6;
-    if (rateIndex >= 13) continue;
-    out.codec = kAacProfiles[profile];
-    out.sampleRate = kAacRates[rateIndex];
-    out.channels = channels == 7 ? 8 : channels;
+    // The ADTS profile is the audio object type minus one.
+    uint32_t objectType = (data[i + 2] >> 6) + 1u, rate = aacSampleRate(data[i + 2] >> 2 & 15);
+    if (rate == 0) continue;
+    out.codec = aacObjectName(objectType);
+    out.sampleRate = rate;
+    out.channels = aacChannels((data[i + 2] & 1) << 2 | data[i + 3] >> 6);
     return kAacFrameSamples;
   }
   return kAacFrameSamples;

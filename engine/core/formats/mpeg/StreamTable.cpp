@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
+#include "../FrameSpacing.h"
 #include "AudioDelay.h"
 #include "Pes.h"
 
 namespace qrn {
-
-namespace {
-
-// Smallest gap between distinct time stamps: one frame, whatever the order
-// of coding. 0 when fewer than two distinct stamps are known.
-int64_t frameSpacing(const EsTrack& t) {
-  int64_t sorted[kSpacingSamples];
-  std::copy(t.spacing, t.spacing + t.spacingCount, sorted);
-  std::sort(sorted, sorted + t.spacingCount);
-  int64_t best = 0;
-  for (size_t i = 1; i < t.spacingCount; ++i) {
-    int64_t gap = sorted[i] - sorted[i - 1];
-    if (gap > 0 && (best == 0 || gap < best)) best = gap;
-  }
-  return best;
-}
-
-}  // namespace
 
 EsTrack* StreamTable::find(uint32_t key) {
   for (auto& t : tracks_)
@@ -80,7 +63,9 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
     if (s.codec.empty()) continue;
     if (s.kind == StreamKind::Video && s.frameRate <= 0) {
       // No rate in the stream's headers (or not parsed): use the spacing.
-      int64_t gap = frameSpacing(t);
+      int64_t sorted[kSpacingSamples];
+      std::copy(t.spacing, t.spacing + t.spacingCount, sorted);
+      int64_t gap = smallestGap(sorted, t.spacingCount);
       if (gap > 0) s.frameRate = double(kPtsClock) / double(gap);
     }
     if (t.hasPts) {
