@@ -86,9 +86,17 @@ Bytes ac3Frame() {
   return b;
 }
 
-Bytes packHeader(bool mpeg2) {
-  if (mpeg2) return {0, 0, 1, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8};
-  return {0, 0, 1, 0xBA, 0x21, 0x00, 0x01, 0x00, 0x01, 0x80, 0x00, 0x01};
+Bytes packHeader(bool mpeg2, int64_t scr) {
+  if (mpeg2) {
+    return {0, 0, 1, 0xBA,
+            static_cast<uint8_t>(0x44 | (scr >> 27 & 0x38) | (scr >> 28 & 3)), static_cast<uint8_t>(scr >> 20),
+            static_cast<uint8_t>((scr >> 12 & 0xF8) | 0x04 | (scr >> 13 & 3)), static_cast<uint8_t>(scr >> 5),
+            static_cast<uint8_t>((scr << 3 & 0xF8) | 0x04), 0x01, 0x01, 0x89, 0xC3, 0xF8};
+  }
+  Bytes b{0, 0, 1, 0xBA};
+  append(b, timestamp(2, scr));
+  append(b, {0x80, 0x00, 0x01});
+  return b;
 }
 
 Bytes pesPacket(uint8_t streamId, int64_t pts, const Bytes& payload, bool mpeg2) {

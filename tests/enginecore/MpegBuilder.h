@@ -19,8 +19,8 @@ Bytes ac3Frame();                       // 48 kHz, 192 kb/s, 2/0
 
 // A PES packet; pts < 0 leaves the time stamp out.
 Bytes pesPacket(uint8_t streamId, int64_t pts, const Bytes& payload, bool mpeg2);
-// A pack header (MPEG-2 or MPEG-1 syntax) with SCR 0.
-Bytes packHeader(bool mpeg2);
+// A pack header (MPEG-2 or MPEG-1 syntax); scr in 90 kHz ticks.
+Bytes packHeader(bool mpeg2, int64_t scr = 0);
 
 // One elementary stream of a transport stream.
 struct TsStream {

@@ -100,6 +100,22 @@ TEST(MpegDelay, NoLineWithoutFlagsOrWithoutLayerTwoAudio) {
   EXPECT_TRUE(analyzeMedia(ac3, kDelayMsec | kDelayPts | kDelaySamples).extraLines.empty());
 }
 
+// Without PES time stamps the pack clocks give the duration.
+TEST(MpegPs, PackClocksGiveTheDurationWithoutTimeStamps) {
+  for (bool mpeg2 : {false, true}) {
+    SCOPED_TRACE(mpeg2 ? "MPEG-2" : "MPEG-1");
+    Bytes ps = packHeader(mpeg2, 90000);
+    Bytes pes = pesPacket(kVideoId, -1, mpegSequenceHeader(mpeg2), mpeg2);
+    ps.insert(ps.end(), pes.begin(), pes.end());
+    Bytes last = packHeader(mpeg2, 90000 + 2 * 90000 + 4500);
+    ps.insert(ps.end(), last.begin(), last.end());
+    MemoryFile file(std::move(ps));
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_TRUE(info.recognised);
+    EXPECT_NEAR(info.duration, 2.05, 1e-9);
+  }
+}
+
 struct StreamTypeCase {
   const char* name;
   uint8_t type;

@@ -27,7 +27,17 @@ struct PsState {
   StreamTable table;
   bool mpeg2 = false;
   bool sawPack = false;
+  bool haveScr = false;
+  int64_t firstScr = 0, lastScr = 0;  // 90 kHz base of the pack clocks
 };
+
+// The 33-bit base of a pack's system clock reference; MPEG-1 packs code it
+// like a PES time stamp.
+int64_t packScr(const uint8_t* p, bool mpeg2) {
+  if (!mpeg2) return readPesTimestamp(p + 4);
+  return (int64_t(p[4] >> 3 & 7) << 30) | (int64_t(p[4] & 3) << 28) | (int64_t(p[5]) << 20) |
+         (int64_t(p[6] >> 3) << 15) | (int64_t(p[6] & 3) << 13) | (int64_t(p[7]) << 5) | (p[8] >> 3);
+}
 
 bool isSystemCode(uint8_t c) { return c >= kEndCode; }
 
@@ -113,6 +123,10 @@ bool walk(PsState& st, const uint8_t* data, size_t size, bool head, bool& trunca
         pos += 4;
         continue;
       }
+      int64_t scr = packScr(data + pos, (mark & 0xC0) == 0x40);
+      if (!st.haveScr) st.firstScr = scr;
+      st.lastScr = scr;
+      st.haveScr = true;
       st.sawPack = true;
       pos += len;
       continue;
@@ -163,6 +177,9 @@ bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   // A packet cut by the end of the head window is not damage.
   info.truncated = truncated && src.size() <= head.size();
   st.table.finish(flags, info);
+  // Without time stamps the pack clocks still span the file.
+  if (info.duration < 0 && st.haveScr && ptsDifference(st.firstScr, st.lastScr) > 0)
+    info.duration = double(ptsDifference(st.firstScr, st.lastScr)) / kPtsClock;
   return true;
 }
 
