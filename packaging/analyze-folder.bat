@@ -6,21 +6,39 @@ rem file: clip.mpg gives clip.txt. Stops at the first run that fails.
 rem Exit code: 0 all reports written, 1 a run failed, 2 wrong argument.
 setlocal
 if "%~1"=="" goto usage
-if not exist "%~1\" goto nofolder
 set "tool=%~dp0quorrinbat.exe"
+rem Patterns without a folder: cmd expands them only when unquoted, and the
+rem folder may hold blanks.
+if not exist "%~1\" goto nofolder
+pushd "%~1"
 set "count=0"
-for %%f in ("%~1\*.mpg" "%~1\*.mpeg" "%~1\*.m2p" "%~1\*.vob" "%~1\*.ts" "%~1\*.m2ts" "%~1\*.mts" "%~1\*.mp4" "%~1\*.m4v" "%~1\*.m4a" "%~1\*.mov" "%~1\*.mkv" "%~1\*.webm" "%~1\*.avi" "%~1\*.wav" "%~1\*.mp3" "%~1\*.mp2" "%~1\*.flac" "%~1\*.wv" "%~1\*.ogg" "%~1\*.opus") do (
-  set "current=%%~nxf"
-  "%tool%" -i "%%~ff" -ofilename "%%~nf.txt"
-  if errorlevel 1 goto failed
-  set /a count+=1 >nul
+set "failed="
+rem A goto inside the loop would not end it under every cmd: once a run has
+rem failed, the remaining files are passed over instead. The code is taken
+rem with "if errorlevel" because %errorlevel% inside a block is expanded
+rem before the block runs; a crash gives a negative code.
+for %%f in (*.mpg *.mpeg *.m2p *.vob *.ts *.m2ts *.mts *.mp4 *.m4v *.m4a *.mov *.mkv *.webm *.avi *.wav *.mp3 *.mp2 *.flac *.wv *.ogg *.opus) do (
+  if not defined failed (
+    set "current=%%~nxf"
+    "%tool%" -i "%%~ff" -ofilename "%%~nf.txt"
+    if errorlevel 2 (
+      set "failed=2"
+    ) else if errorlevel 1 (
+      set "failed=1"
+    ) else if not errorlevel 0 (
+      set "failed=below 0"
+    ) else (
+      set /a count+=1 >nul
+    )
+  )
 )
+popd
+if defined failed goto failed
 echo %count% report(s) written.
 exit /b 0
 
 :failed
-set "code=%errorlevel%"
-echo quorrinbat.exe failed on "%current%" with exit code %code%; stopping.
+echo quorrinbat.exe failed on "%current%" with exit code %failed%; stopping.
 echo   (exit code 1: qrn.dll could not be loaded; 2: no report was written)
 exit /b 1
 
