@@ -13,7 +13,9 @@ constexpr uint32_t kMaxExpGolombBits = 31;
 class BitReader {
  public:
   BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  // True once a read ran past the end or a code was too long.
   bool bad = false;
+  // The next bit (0 or 1).
   uint32_t bit() {
     if (pos_ >= size_ * 8) {
       bad = true;
@@ -23,14 +25,17 @@ class BitReader {
     ++pos_;
     return b;
   }
+  // The next n bits (n <= 32), most significant first.
   uint32_t bits(int n) {
     uint32_t v = 0;
     for (int i = 0; i < n; ++i) v = v << 1 | bit();
     return v;
   }
+  // Steps over n bits.
   void skip(size_t n) {
     for (size_t i = 0; i < n && !bad; ++i) bit();
   }
+  // Unsigned Exp-Golomb code; 0 when damaged.
   uint32_t ue() {
     uint32_t zeros = 0;
     while (bit() == 0 && !bad) {
@@ -41,6 +46,7 @@ class BitReader {
     }
     return zeros ? ((1u << zeros) - 1 + bits(static_cast<int>(zeros))) : 0;
   }
+  // Signed Exp-Golomb code.
   int32_t se() {
     uint32_t v = ue();
     return v & 1 ? int32_t((v + 1) / 2) : -int32_t(v / 2);

@@ -51,8 +51,6 @@ class StreamTable {
   // Writes streams, durations and (under the delay flags) the delay lines.
   void finish(uint32_t flags, MediaInfo& info);
 
-  size_t size() const { return tracks_.size(); }
-
  private:
   std::vector<EsTrack> tracks_;
   bool haveReference_ = false;
