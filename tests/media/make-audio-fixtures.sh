@@ -42,6 +42,10 @@ make mp2-48k.mp2 $(tone 48000) -c:a mp2 -b:a 64k -ac 1
 ffmpeg -v error -y $(tone 8000) -c:a flac -ac 2 -fflags +bitexact -flags:a +bitexact \
   -metadata title="Sine" -metadata artist="Tone Maker" flac-16bit-tags.flac
 probe flac-16bit-tags.flac
+# A tag outside ASCII, to show the conversion to the ANSI code page.
+ffmpeg -v error -y $(tone 8000) -c:a flac -ac 1 -fflags +bitexact -flags:a +bitexact \
+  -metadata title="日本語のタイトル" flac-japanese-title.flac
+probe flac-japanese-title.flac
 make flac-24bit-mono.flac $(tone 16000) -c:a flac -sample_fmt s32 -bits_per_raw_sample 24 -ac 1
 
 # Ogg: Vorbis and Opus.
