@@ -1,0 +1,39 @@
+// The script a test writes beside a scripted engine (qrnscript.txt), one
+// "key=value" per line:
+//   version=42        GetDllVersion's answer (default 1)
+//   unicode1=1        the first Unicode answer (default 1)
+//   unicode2=1        the second and later Unicode answers (default 1)
+//   text=68690d0a     ReFormFull's bytes, hex (default none); a 1,024-byte text
+//                     fills ReportText with no terminator
+//   comment=6162      GetDllComment's bytes, hex (default none)
+//   fault=GetInfo     the call that faults (default none)
+//   faultkind=write   "write" to address 0 or "read" from 0x10 (default write)
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace engine_script {
+
+// Most bytes a script may give for the analysis text: the caller's buffer.
+constexpr size_t kTextCapacity = 1024;
+// Most bytes a script may give for the comment, leaving room in the caller's
+// 2,048-byte version line.
+constexpr size_t kCommentCapacity = 1900;
+
+// What a scripted engine does.
+struct Script {
+  int version = 1;
+  int unicodeFirst = 1;
+  int unicodeLater = 1;
+  std::string text;       // at most kTextCapacity bytes
+  std::string comment;    // at most kCommentCapacity bytes
+  std::string faultCall;  // export name; empty: never fault
+  bool faultByRead = false;  // read from 0x10 instead of writing to 0
+};
+
+// Parses a script's bytes. Unknown keys and malformed lines are skipped; hex
+// beyond a capacity is cut at it.
+Script parseScript(const std::string& bytes);
+
+}  // namespace engine_script
