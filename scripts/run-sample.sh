@@ -14,10 +14,7 @@ options=("$@")
 
 bash scripts/setup.sh
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build/win -j2 --target quorrinbat qrn qbrun
-if cmake --build build/win --target help | grep -q package_zip; then
-  cmake --build build/win --target package_zip
-fi
+cmake --build build/win -j2 --target quorrinbat qrn qbrun package_zip
 
 . scripts/rig.sh build/win
 trap rig_stop EXIT
@@ -33,3 +30,4 @@ win() { winepath -w "$1" 2>/dev/null; }
 echo "quorrinbat.exe -i \"$name\" ${options[*]}   (in $run)"
 wine build/win/bin/qbrun.exe --exe "$(win "$root/$run/quorrinbat.exe")" --dir "$(win "$root/$run")" \
   --report "$(win "$root/$run/quorrinreport.txt")" -- -i "$(win "$root/$run/$name")" "${options[@]}"
+echo "release zip: $(ls "$root"/build/win/*.zip 2>/dev/null || echo 'not built')"
