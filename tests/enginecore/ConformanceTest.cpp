@@ -166,11 +166,13 @@ TEST_P(Conformance, MatchesFfprobe) {
   }
 }
 
+class Delay : public ::testing::TestWithParam<std::string> {};
+
 // Flag bits 1, 2, 4 each print the delay in their unit; none prints no delay.
-TEST_P(Conformance, DelayLines) {
+TEST_P(Delay, OneLinePerFlagBit) {
   const std::string name = GetParam();
   Fields delay = readFlat(mediaDir() + "/" + name + ".delay");
-  if (delay.empty()) GTEST_SKIP() << "no delay expected";
+  ASSERT_FALSE(delay.empty());
   EXPECT_TRUE(analyze(name, 0).extraLines.empty());
   const struct {
     uint32_t flag;
@@ -192,7 +194,15 @@ std::string testName(const ::testing::TestParamInfo<std::string>& p) {
   return s;
 }
 
+std::vector<std::string> delayFixtures() {
+  std::vector<std::string> names;
+  for (const auto& name : mediaFixtures())
+    if (std::ifstream(mediaDir() + "/" + name + ".delay")) names.push_back(name);
+  return names;
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, Conformance, ::testing::ValuesIn(mediaFixtures()), testName);
+INSTANTIATE_TEST_SUITE_P(Media, Delay, ::testing::ValuesIn(delayFixtures()), testName);
 
 }  // namespace
 }  // namespace qrn::test
