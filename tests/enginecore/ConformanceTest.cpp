@@ -188,12 +188,6 @@ TEST_P(Delay, OneLinePerFlagBit) {
   EXPECT_EQ(analyze(name, kDelayMsec | kDelayPts | kDelaySamples).extraLines.size(), 3u);
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& p) {
-  std::string s;
-  for (char c : p.param) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-}
-
 std::vector<std::string> delayFixtures() {
   std::vector<std::string> names;
   for (const auto& name : mediaFixtures())
@@ -201,8 +195,8 @@ std::vector<std::string> delayFixtures() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, Conformance, ::testing::ValuesIn(mediaFixtures()), testName);
-INSTANTIATE_TEST_SUITE_P(Media, Delay, ::testing::ValuesIn(delayFixtures()), testName);
+INSTANTIATE_TEST_SUITE_P(Media, Conformance, ::testing::ValuesIn(mediaFixtures()), fixtureTestName);
+INSTANTIATE_TEST_SUITE_P(Media, Delay, ::testing::ValuesIn(delayFixtures()), fixtureTestName);
 
 }  // namespace
 }  // namespace qrn::test

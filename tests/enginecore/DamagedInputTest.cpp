@@ -50,13 +50,7 @@ TEST_P(Damaged, HeaderBytesOverwritten) {
   }
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& p) {
-  std::string s;
-  for (char c : p.param) s += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Media, Damaged, ::testing::ValuesIn(mediaFixtures()), testName);
+INSTANTIATE_TEST_SUITE_P(Media, Damaged, ::testing::ValuesIn(mediaFixtures()), fixtureTestName);
 
 }  // namespace
 }  // namespace qrn::test
