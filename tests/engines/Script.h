@@ -7,7 +7,7 @@
 //                     fills ReportText with no terminator
 //   comment=6162      GetDllComment's bytes, hex (default none)
 //   fault=GetInfo     the call that faults (default none)
-//   faultkind=write   "write" to address 0 or "read" from 0x10 (default write)
+//   faultkind=write   "write" to a read-only page or "read" from 0x10 (default write)
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,7 @@ struct Script {
   std::string text;       // at most kTextCapacity bytes
   std::string comment;    // at most kCommentCapacity bytes
   std::string faultCall;  // export name; empty: never fault
-  bool faultByRead = false;  // read from 0x10 instead of writing to 0
+  bool faultByRead = false;  // read from 0x10 instead of writing to a read-only page
 };
 
 // Parses a script's bytes. Unknown keys and malformed lines are skipped; hex

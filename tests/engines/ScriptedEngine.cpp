@@ -23,6 +23,7 @@ constexpr size_t kCommentOffset = 1576;
 constexpr size_t kFlagsOffset = 17600;
 constexpr DWORD kPathCapacity = 1024;
 constexpr DWORD kScriptCapacity = 64 * 1024;
+constexpr SIZE_T kPageSize = 4096;
 constexpr wchar_t kScriptName[] = L"qrnscript.txt";
 constexpr wchar_t kLogName[] = L"qrnlog.txt";
 
@@ -63,7 +64,8 @@ std::string readScript() {
 }
 
 // A real access violation, as a broken engine would raise it; the volatile
-// pointer keeps the compiler from turning it into a trap instruction.
+// pointers keep the compiler from turning it into a trap instruction. Writes go
+// to a read-only page of our own: under qemu-user the null page is mapped.
 void faultIf(const char* call) {
   if (gScript.faultCall != call) return;
   if (gScript.faultByRead) {
@@ -71,7 +73,8 @@ void faultIf(const char* call) {
     volatile int sink = *address;
     (void)sink;
   } else {
-    int* volatile address = nullptr;
+    int* volatile address = static_cast<int*>(
+        VirtualAlloc(nullptr, kPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY));
     *address = 1;
   }
 }

@@ -1,0 +1,186 @@
+// quorrinbat.exe's analysis run against scripted test engines, end to end:
+// loading the library, its checks, the calls and their arguments, and faults.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Expect.h"
+#include "Sandbox.h"
+#include "Text.h"
+
+namespace e2e {
+namespace {
+
+using harness::RunResult;
+
+const wchar_t kCannotLoad[] = L"qrn.dllをロードできませんでした";
+const wchar_t kNoAddress[] = L"DLL中の関数のアドレスが取れません";
+const wchar_t kAnsiMissing[] = L"ANSI版DLLは使えません(DLL)";
+const wchar_t kAnsiAnswer[] = L"ANSI版DLLは使えません(=0)";
+
+// The log's lines after the load, that is the calls in order.
+std::vector<std::string> callsIn(const Sandbox& sandbox) {
+  std::vector<std::string> lines = sandbox.log();
+  if (!lines.empty() && lines[0].rfind("attach ", 0) == 0) lines.erase(lines.begin());
+  return lines;
+}
+
+// --- The library cannot be loaded -------------------------------------------
+
+TEST(MissingLibrary, ShowsBoxAndEndsWithOneWithoutReport) {
+  Sandbox sandbox(L"");
+  ASSERT_TRUE(harness::writeFileBytes(sandbox / L"clip.mp4", std::string(64, '\0')));
+  RunResult run = sandbox.run(L"-i clip.mp4");
+  expectCleanEnd(run);
+  expectMessageBox(run, kCannotLoad);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
+}
+
+TEST(MissingLibrary, PlantedLibraryInCurrentFolderIsNotLoaded) {
+  Sandbox program(L"");
+  Sandbox planted(L"complete");
+  harness::RunOptions options;
+  options.workDir = planted.dir();
+  RunResult run = program.run(L"-i clip.mp4", options);
+  expectCleanEnd(run);
+  expectMessageBox(run, kCannotLoad);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_FALSE(planted.engineLoaded());
+  EXPECT_FALSE(harness::pathExists(planted / kReportName));
+}
+
+// --- The library's checks ------------------------------------------------------
+
+struct CheckCase {
+  const char* name;
+  const wchar_t* engine;
+  const char* script;
+  const wchar_t* message;
+  std::vector<std::string> calls;  // the engine calls made before the check failed
+};
+
+class Checks : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(Checks, FirstFailingCheckDecides) {
+  const CheckCase& c = GetParam();
+  Sandbox sandbox(c.engine, c.script);
+  RunResult run = sandbox.run(L"-i clip.mp4");
+  expectCleanEnd(run);
+  expectMessageBox(run, c.message);
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_TRUE(sandbox.engineLoaded());
+  EXPECT_EQ(callsIn(sandbox), c.calls);
+  EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
+}
+
+const CheckCase kCheckCases[] = {
+    {"NoGetDllVersion", L"no-getdllversion", "", kNoAddress, {}},
+    {"NoUnicode", L"no-unicode", "", kAnsiMissing, {}},
+    {"UnicodeAnswersZero", L"complete", "unicode1=0\n", kAnsiAnswer, {"Unicode"}},
+    {"UnicodeAnswersTwo", L"complete", "unicode1=2\n", kAnsiAnswer, {"Unicode"}},
+    {"NoInitFree", L"no-initfree", "", kNoAddress, {"Unicode"}},
+    {"NoGetDllVersionNorUnicode", L"no-getdllversion-unicode", "", kNoAddress, {}},
+    {"NoGetDllCommentNorUnicode", L"no-getdllcomment-unicode", "", kAnsiMissing, {}},
+    {"AnsiAnswerBeforeMissingInitFree", L"no-initfree", "unicode1=0\n", kAnsiAnswer, {"Unicode"}},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, Checks, testing::ValuesIn(kCheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Runs that go through --------------------------------------------------------
+
+struct CallCase {
+  const char* name;
+  const wchar_t* engine;
+  const wchar_t* arguments;
+  const char* media;  // MediaPath as the engine sees it, UTF-8
+  unsigned flags;
+  const wchar_t* report;  // where the report lands, relative to the program's folder
+};
+
+class Calls : public testing::TestWithParam<CallCase> {};
+
+TEST_P(Calls, ComeInOrderWithTheirArguments) {
+  const CallCase& c = GetParam();
+  Sandbox sandbox(c.engine, "version=42\ntext=6c696e650d0a\n");
+  RunResult run = sandbox.run(c.arguments);
+  expectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(sandbox.log(), fullRunLog(harness::toUtf8(sandbox.dir()), c.media, c.flags));
+  EXPECT_TRUE(harness::pathExists(sandbox / c.report));
+}
+
+const CallCase kCallCases[] = {
+    {"FlagsNone", L"complete", L"-i clip.mp4", "clip.mp4", 0, L"quorrinreport.txt"},
+    {"FlagsNine", L"complete", L"-mpwg2delaymsec -i clip.mp4 -wavpackmetaseek", "clip.mp4", 9, L"quorrinreport.txt"},
+    {"FlagsAll", L"complete",
+     L"-i clip.mp4 -mpwg2delaymsec -mpeg2delaypts -mpeg2delaysample -wavpackmetaseek", "clip.mp4", 15,
+     L"quorrinreport.txt"},
+    {"EmptyMediaPath", L"complete", L"-wavpackmetaseek", "", 8, L"quorrinreport.txt"},
+    {"JapaneseMediaPath", L"complete", L"-i 映像ファイル.mp4", "映像ファイル.mp4", 0, L"quorrinreport.txt"},
+    {"NoGetFileFormat", L"no-getfileformat", L"-i clip.mp4", "clip.mp4", 0, L"quorrinreport.txt"},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, Calls, testing::ValuesIn(kCallCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An executable in a drive root: QB_ROOT_DRIVE names a drive letter ("Q:")
+// mapped to an empty folder for this test.
+TEST(Calls, ProgramInDriveRootGetsThreeCharacterFolder) {
+  wchar_t drive[8] = {};
+  if (GetEnvironmentVariableW(L"QB_ROOT_DRIVE", drive, 8) != 2) GTEST_SKIP() << "QB_ROOT_DRIVE not set";
+  const std::wstring root = std::wstring(drive) + L"\\";
+  const std::wstring files[] = {L"quorrinbat.exe", L"qrn.dll", kLogName, kReportName};
+  for (const std::wstring& name : files) DeleteFileW((root + name).c_str());
+  ASSERT_TRUE(harness::copyFile(programPath(), root + L"quorrinbat.exe"));
+  ASSERT_TRUE(harness::copyFile(enginePath(L"complete"), root + L"qrn.dll"));
+  harness::RunOptions options;
+  options.exePath = root + L"quorrinbat.exe";
+  options.commandLine = L"\"" + options.exePath + L"\" -i clip.mp4";
+  options.workDir = root;
+  RunResult run = harness::runProgram(options);
+  expectCleanEnd(run);
+  EXPECT_EQ(readLines(root + kLogName), fullRunLog(harness::toUtf8(root), "clip.mp4", 0));
+  EXPECT_EQ(harness::toUtf8(root).size(), 3u);
+  for (const std::wstring& name : files) DeleteFileW((root + name).c_str());
+}
+
+// --- Faults inside the engine ---------------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  const char* script;
+  size_t callsMade;  // calls of a full run made up to the fault, the faulting one included
+};
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, ShowExceptionBoxAndEndWithTwo) {
+  const FaultCase& c = GetParam();
+  Sandbox sandbox(L"complete", c.script);
+  RunResult run = sandbox.run(L"-i clip.mp4");
+  expectCleanEnd(run);
+  ASSERT_EQ(run.boxes.size(), 1u);
+  const harness::Box& box = run.boxes[0];
+  EXPECT_EQ(box.caption, kCaption);
+  EXPECT_EQ(box.icon, harness::IconKind::Stop) << harness::iconName(box.icon);
+  EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+  std::wstring text = harness::joinedText(box);
+  EXPECT_NE(text.find(L"qrn.dll"), std::wstring::npos) << harness::toUtf8(text);
+  EXPECT_EQ(run.exitCode, 2u);
+  std::vector<std::string> expected = fullRunLog(harness::toUtf8(sandbox.dir()), "clip.mp4", 0);
+  expected.resize(1 + c.callsMade);
+  EXPECT_EQ(sandbox.log(), expected);
+  EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
+}
+
+const FaultCase kFaultCases[] = {
+    {"WriteInGetInfo", "fault=GetInfo\nfaultkind=write\n", 5},
+    {"ReadInReFormFull", "fault=ReFormFull\nfaultkind=read\n", 6},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, Faults, testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,19 @@
+// Checks shared by the end-to-end suites.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runner.h"
+
+namespace e2e {
+
+// The run was made, ended by itself and showed no window but boxes.
+void expectCleanEnd(const harness::RunResult& run);
+
+// The run showed exactly one message box with this text: the program's
+// caption, no icon, one OK button.
+void expectMessageBox(const harness::RunResult& run, const std::wstring& text);
+
+}  // namespace e2e
