@@ -19,6 +19,7 @@ using qrn::dll::EngineRequest;
 constexpr int kEngineVersion = 10000;
 constexpr const char* kComment = "qrn open engine 1.0.0";
 constexpr const char* kFailedText = "The analysis failed.";
+constexpr const char* kNoAnalysisText = "No analysis was run.";
 
 // GetFileFormat's answers.
 constexpr int kFormatNone = 0;
@@ -76,10 +77,12 @@ void __stdcall GetInfo(EngineRequest* request) {
 void __stdcall ReFormFull(const EngineRequest* request, char* reportText) {
   if (!reportText) return;
   try {
-    if (request && request->result.magic == qrn::dll::kResultMagic)
-      copyText(reportText, qrn::dll::kReportTextBytes, std::string(request->result.text, strnlen(request->result.text, sizeof request->result.text)));
-    else
-      copyText(reportText, qrn::dll::kReportTextBytes, "No analysis was run.");
+    std::string text = kNoAnalysisText;
+    if (request && request->result.magic == qrn::dll::kResultMagic) {
+      const auto& stored = request->result.text;
+      text.assign(stored, strnlen(stored, sizeof stored));
+    }
+    copyText(reportText, qrn::dll::kReportTextBytes, text);
   } catch (...) {
     reportText[0] = '\0';
   }

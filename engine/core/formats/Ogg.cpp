@@ -19,6 +19,8 @@ constexpr size_t kMaxPacketBytes = 64 * 1024;
 constexpr uint64_t kNoGranule = ~uint64_t(0);
 constexpr uint32_t kOpusRate = 48000;
 constexpr uint8_t kBeginOfStream = 2;
+// Further logical streams counted beyond the first.
+constexpr size_t kMaxOtherStreams = 16;
 
 struct Page {
   uint8_t type = 0;
@@ -110,7 +112,7 @@ bool parseOgg(MediaSource& src, uint32_t, MediaInfo& info) {
     if (p.serial == first.serial) {
       addPage(first, p);
       if (first.packets.size() >= 2 && !first.open) break;
-    } else if (p.type & kBeginOfStream) {
+    } else if ((p.type & kBeginOfStream) && otherSerials.size() < kMaxOtherStreams) {
       otherSerials.push_back(p.serial);
     }
   }
@@ -164,11 +166,8 @@ bool parseOgg(MediaSource& src, uint32_t, MediaInfo& info) {
     }
   }
   info.streams.push_back(s);
-  for (size_t i = 0; i < otherSerials.size(); ++i) {
-    StreamInfo other;
-    other.codec = "unknown";
-    info.streams.push_back(other);
-  }
+  // Further logical streams are listed without their details.
+  info.streams.resize(info.streams.size() + otherSerials.size());
   return true;
 }
 

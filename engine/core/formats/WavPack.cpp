@@ -2,6 +2,7 @@
 // audio fields. With kWavPackMetaSeek the tail window is read too, for APEv2
 // and ID3v1 tags and, for a file of unknown length, the last block.
 #include <cstring>
+#include <iterator>
 
 #include "../ByteReader.h"
 #include "Ape.h"
@@ -115,7 +116,7 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   s.kind = StreamKind::Audio;
   s.codec = (first.flags & kHybridFlag) ? "WavPack hybrid" : "WavPack";
   uint32_t rateIndex = first.flags >> kRateLsb & kRateMask;
-  if (rateIndex < 15) s.sampleRate = kSampleRates[rateIndex];
+  if (rateIndex < std::size(kSampleRates)) s.sampleRate = kSampleRates[rateIndex];
   uint32_t channels = (first.flags & kMonoFlag) ? 1 : 2;
   if (first.blockSize > head.size()) info.truncated = true;
   size_t inWindow = first.blockSize > head.size() ? head.size() : first.blockSize;
