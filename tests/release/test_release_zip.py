@@ -25,7 +25,7 @@ kMedia = [("ps2-mp2-audio-500ms-late-bf2.mpg", "late audio.mpg"),
           ("wav-pcm16-mono.wav", "mono.wav"),
           ("flac-16bit-tags.flac", "tagged clip.flac")]
 # A run that shows a box nobody presses would wait for ever; this ends it.
-kBatchTimeoutSeconds = 240
+kBatchTimeoutSeconds = 120
 # cmd and the program write their console text in the rig's code page.
 kConsoleCodePage = "cp932"
 
@@ -41,10 +41,20 @@ def stem(name):
     return os.path.splitext(name)[0]
 
 
+def setUpModule():
+    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY") or not shutil.which("wine"):
+        raise RuntimeError("run under the Wine rig: . scripts/rig.sh BUILD_DIR")
+    # The first Wine process of a fresh wineserver starts the desktop process,
+    # which inherits that process's standard handles and lives on: were they
+    # the pipes of a captured run, that run would never see their end. So it
+    # is started here, with the display and no pipes.
+    subprocess.run(["wine", "cmd", "/c", "exit", "0"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=kBatchTimeoutSeconds, check=True)
+
+
 class ReleaseZipTest(unittest.TestCase):
     def setUp(self):
-        if not os.environ.get("WINEPREFIX") or not shutil.which("wine"):
-            self.fail("run under the Wine rig: . scripts/rig.sh BUILD_DIR")
         self.root = os.path.join(os.environ["WINEPREFIX"], "drive_c", "qbrelease",
                                  f"{self.id().split('.')[-1]}-{os.getpid()}")
         shutil.rmtree(self.root, ignore_errors=True)
@@ -80,10 +90,12 @@ class ReleaseZipTest(unittest.TestCase):
         command = ["wine", "cmd", "/c", "analyze-folder.bat", windowsPath(media)]
         try:
             done = subprocess.run(command, env=environment, cwd=package, capture_output=True,
+                                  stdin=subprocess.DEVNULL,
                                   timeout=kBatchTimeoutSeconds)
         except subprocess.TimeoutExpired:
             subprocess.run(["wine", "taskkill", "/f", "/im", "quorrinbat.exe"],
-                           capture_output=True, timeout=60)
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=kBatchTimeoutSeconds)
             self.fail("the batch file did not end: a box is probably waiting for OK")
         return done.returncode, done.stdout.decode(kConsoleCodePage, "replace")
 
