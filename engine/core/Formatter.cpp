@@ -57,6 +57,14 @@ std::string streamLine(size_t index, const StreamInfo& s) {
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// Values from the file may hold line breaks or other controls that would
+// split or garble the report's lines.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return s;
+}
+
 }  // namespace
 
 std::string utf8Prefix(const std::string& s, size_t maxChars) {
@@ -88,7 +96,7 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   for (const auto& [key, value] : info.tags) {
     std::string shortValue = utf8Prefix(value, kMaxTagValueChars);
     if (shortValue.size() < value.size()) shortValue += "...";
-    lines.push_back("Tag " + utf8Prefix(key, kMaxTagValueChars) + ": " + shortValue);
+    lines.push_back("Tag " + oneLine(utf8Prefix(key, kMaxTagValueChars)) + ": " + oneLine(shortValue));
   }
   for (const auto& extra : info.extraLines) lines.push_back(extra);
   if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");

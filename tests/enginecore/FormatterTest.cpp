@@ -127,7 +127,7 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
   a.bitDepth = 16;
   a.bitRate = 1536000;
   info.streams = {v, a};
-  info.tags = {{"title", std::string(kMaxTagValueChars + 5, 'x')}};
+  info.tags = {{"title", std::string(kMaxTagValueChars + 5, 'x')}, {"comment", "two\r\nlines\tand a tab"}};
   info.extraLines = {"Audio delay: 12 ms"};
   auto lines = formatLines(info);
   const std::vector<std::string> want = {
@@ -138,6 +138,7 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
       "Stream 1: Video, MPEG-4 Visual, 720x576, 25.000 fps, DAR 16:9",
       "Stream 2: Audio, PCM, 48000 Hz, 2 channels, 16 bits, 1536 kb/s",
       "Tag title: " + std::string(kMaxTagValueChars, 'x') + "...",
+      "Tag comment: two  lines and a tab",
       "Audio delay: 12 ms",
   };
   EXPECT_EQ(lines, want);
