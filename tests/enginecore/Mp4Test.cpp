@@ -102,6 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"moovFirstLargeMdat", 3 * 1024 * kMiB, true, true, false}),
     [](const ::testing::TestParamInfo<Layout>& p) { return std::string(p.param.name); });
 
+// A fragmented movie's length comes from its last fragment, which in a large
+// file only the tail window holds.
+TEST(Mp4Fragments, LengthFromTheLastFragmentOfALargeFile) {
+  auto bytes = readFile(mediaDir() + "/mp4-fragmented-h264-aac.mp4");
+  MemoryFile small(bytes);
+  MediaInfo expected = analyzeMedia(small, 0);
+  ASSERT_GT(expected.duration, 1.0);
+  const uint64_t size = 2 * 1024 * kMiB;
+  size_t half = bytes.size() / 2;
+  std::vector<uint8_t> front(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(half));
+  std::vector<uint8_t> back(bytes.begin() + static_cast<std::ptrdiff_t>(half), bytes.end());
+  PieceFile file({{0, front}, {size - back.size(), back}}, size);
+  MediaInfo info = analyzeMedia(file, 0);
+  EXPECT_LE(file.total(), kReadBudget);
+  ASSERT_TRUE(info.recognised);
+  EXPECT_NEAR(info.duration, expected.duration, 1e-9);
+  ASSERT_EQ(info.streams.size(), 2u);
+  EXPECT_NEAR(info.streams[0].frameRate, 25.0, 0.001);
+}
+
 // Overwrites the 32-bit field at `skip` bytes after each box of this type.
 void patchBoxes(std::vector<uint8_t>& file, const char* type, size_t skip, uint32_t value) {
   for (size_t at = 4; at + 4 + skip + 4 <= file.size(); ++at) {

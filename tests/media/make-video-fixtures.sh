@@ -27,6 +27,10 @@ make mp4-h264-aac-faststart.mp4 "${video[@]}" $(tone 44100) \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k -ac 1 -movflags +faststart
 make mp4-h264-aac-moov-at-end.mp4 "${video[@]}" $(tone 44100) \
   -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k -ac 2
+# Fragmented: an empty moov, then moof/mdat pairs (live and DASH style).
+make mp4-fragmented-h264-aac.mp4 "${video[@]}" $(tone 44100) \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 10 -c:a aac -b:a 32k -ac 1 \
+  -movflags frag_keyframe+empty_moov
 make mov-mpeg4-aac.mov "${video[@]}" $(tone 48000) \
   -c:v mpeg4 -q:v 10 -aspect 16:9 -c:a aac -b:a 32k -ac 1
 make m4a-aac.m4a $(tone 22050) -c:a aac -b:a 24k -ac 2

@@ -4,6 +4,7 @@
 // become the streams.
 #include "Formats.h"
 #include "mp4/Box.h"
+#include "mp4/Fragments.h"
 #include "mp4/Track.h"
 
 namespace qrn {
@@ -59,17 +60,53 @@ void readMvhd(ByteReader r, MediaInfo& info) {
   if (!r.failed() && seconds >= kMinDuration) info.duration = seconds;
 }
 
-void readMoov(ByteReader r, MediaInfo& info) {
+struct Movie {
+  uint32_t timescales[kMaxTracks] = {};  // per stream, in the order of info.streams
+  bool fragmented = false;               // an mvex box announces movie fragments
+  FragmentEnds fragments;
+};
+
+void readMoov(ByteReader r, MediaInfo& info, Movie& movie) {
   Box box;
   while (nextBox(r, box)) {
     info.truncated = info.truncated || box.cut;
     if (box.type == boxType("mvhd")) readMvhd(box.body, info);
+    if (box.type == boxType("mvex")) {
+      movie.fragmented = true;
+      readTrackExtends(box.body, movie.fragments);
+    }
     if (box.type == boxType("trak") && info.streams.size() < kMaxTracks) {
       StreamInfo s;
       bool cut = false;
-      if (readTrack(box.body, s, cut)) info.streams.push_back(s);
+      uint32_t timescale = 0;
+      if (readTrack(box.body, s, cut, timescale)) {
+        movie.timescales[info.streams.size()] = timescale;
+        info.streams.push_back(s);
+      }
       info.truncated = info.truncated || cut;
     }
+  }
+}
+
+// A fragmented movie's length is where its last fragment ends; the moov
+// box does not know it.
+void readFragmentDurations(MediaSource& src, MediaInfo& info, Movie& movie) {
+  const auto& head = src.head();
+  std::vector<uint8_t> tail;
+  if (src.size() > head.size()) tail = src.tail();
+  const std::vector<uint8_t>& last = src.size() > head.size() ? tail : head;
+  if (!readLastFragment(last.data(), last.size(), movie.fragments)) return;
+  for (size_t i = 0; i < info.streams.size(); ++i) {
+    StreamInfo& s = info.streams[i];
+    TrackEnd* end = movie.fragments.find(s.id);
+    uint32_t timescale = movie.timescales[i];
+    if (!end || !timescale) continue;
+    if (end->end) {
+      s.duration = double(end->end) / timescale;
+      if (s.duration > info.duration) info.duration = s.duration;
+    }
+    if (s.kind == StreamKind::Video && s.frameRate <= 0 && end->defaultDuration)
+      s.frameRate = double(timescale) / end->defaultDuration;
   }
 }
 
@@ -82,6 +119,7 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
   if (!readBoxHeader(first, h) || !knownTopLevel(h.type)) return false;
 
   bool haveFtyp = false, haveMoov = false;
+  Movie movie;
   info.container = "MOV";  // QuickTime files may lack ftyp
   uint64_t offset = 0;
   for (int i = 0; i < kMaxTopLevelBoxes && offset < src.size(); ++i) {
@@ -103,7 +141,7 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
       size_t take = static_cast<size_t>(want < src.budgetLeft() ? want : src.budgetLeft());
       std::vector<uint8_t> mb = bytesAt(src, offset + h.headerSize, take);
       if (mb.size() < body) info.truncated = true;
-      readMoov(ByteReader(mb.data(), mb.size()), info);
+      readMoov(ByteReader(mb.data(), mb.size()), info, movie);
       haveMoov = true;
     }
     // Size 0 ran to the end; a box past the end was cut.
@@ -111,6 +149,7 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
     offset += size;
   }
   if (!haveFtyp && !haveMoov) return false;
+  if (movie.fragmented && info.duration < 0) readFragmentDurations(src, info, movie);
   return true;
 }
 

@@ -88,9 +88,10 @@ void walk(ByteReader r, TrackParts& t, StreamInfo& out, bool& cut) {
 
 }  // namespace
 
-bool readTrack(ByteReader trak, StreamInfo& out, bool& cut) {
+bool readTrack(ByteReader trak, StreamInfo& out, bool& cut, uint32_t& timescale) {
   TrackParts t;
   walk(trak, t, out, cut);
+  timescale = t.timescale;
   if (t.handler == 0 && !t.haveEntry) return false;
   switch (t.handler) {
     case boxType("vide"): out.kind = StreamKind::Video; break;
@@ -100,7 +101,8 @@ bool readTrack(ByteReader trak, StreamInfo& out, bool& cut) {
     case boxType("text"): out.kind = StreamKind::Subtitle; break;
     default: out.kind = StreamKind::Data; break;
   }
-  if (t.timescale) out.duration = double(t.duration) / t.timescale;
+  // Fragmented files leave the media duration 0: unknown here.
+  if (t.timescale && t.duration) out.duration = double(t.duration) / t.timescale;
   const SampleEntry& e = t.entry;
   out.codec = e.codec;
   out.bitRate = e.bitRate;
