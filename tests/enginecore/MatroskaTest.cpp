@@ -157,5 +157,17 @@ TEST(Matroska, DamagedSizesAndForeignDocTypes) {
   }
 }
 
+// Durations a damaged Info gives (a tiny or huge float) stay unknown rather
+// than feeding a bit rate or a clock of absurd size.
+TEST(Matroska, ImplausibleDurationsStayUnknown) {
+  for (double duration : {1e-30, -5.0, 1e30}) {
+    SCOPED_TRACE(duration);
+    MemoryFile file(cat({header("webm"), el(0x18538067, {info(1000000, duration)})}));
+    MediaInfo mi = analyzeMedia(file, 0);
+    ASSERT_TRUE(mi.recognised);
+    EXPECT_LT(mi.duration, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qrn::test

@@ -95,3 +95,8 @@ cut() {  # cut <from> <to> <bytes>
 }
 cut mp4-h264-aac-faststart.mp4 truncated-moov.mp4 600
 cut ts-mpeg2-mp2.ts truncated-ts-mid-packet.ts 5000
+
+# Files the fuzzer once crashed on are kept as they are; refresh their fields.
+for f in crash-mp4-mvhd-duration-overflow.mp4; do
+  ffprobe -v error -show_format -show_streams -of flat "$f" > "$f.ffprobe" 2>/dev/null || true
+done

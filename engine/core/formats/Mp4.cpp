@@ -15,7 +15,11 @@ namespace {
 constexpr int kMaxTopLevelBoxes = 256;
 constexpr size_t kLongHeader = 16;
 constexpr size_t kMaxTracks = 32;
-constexpr double kMinDuration = 1e-6;  // seconds
+// Durations (seconds) outside these bounds are damage, not media.
+constexpr double kMinDuration = 1e-6;
+constexpr double kMaxDuration = 1e9;
+
+bool plausibleDuration(double seconds) { return seconds >= kMinDuration && seconds <= kMaxDuration; }
 
 bool knownTopLevel(uint32_t type) {
   switch (type) {
@@ -56,8 +60,7 @@ void readMvhd(ByteReader r, MediaInfo& info) {
   uint32_t timescale = r.be32();
   uint64_t duration = version == 1 ? r.be64() : r.be32();
   double seconds = timescale ? double(duration) / timescale : 0;
-  // A duration shorter than any media frame is damage.
-  if (!r.failed() && seconds >= kMinDuration) info.duration = seconds;
+  if (!r.failed() && plausibleDuration(seconds)) info.duration = seconds;
 }
 
 struct Movie {
@@ -101,7 +104,7 @@ void readFragmentDurations(MediaSource& src, MediaInfo& info, Movie& movie) {
     TrackEnd* end = movie.fragments.find(s.id);
     uint32_t timescale = movie.timescales[i];
     if (!end || !timescale) continue;
-    if (end->end) {
+    if (plausibleDuration(double(end->end) / timescale)) {
       s.duration = double(end->end) / timescale;
       if (s.duration > info.duration) info.duration = s.duration;
     }
