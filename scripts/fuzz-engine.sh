@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine core's libFuzzer target (clang 14, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/e1-fuzz and runs it for SECONDS
+# UndefinedBehaviorSanitizer) in build/e1-fuzz, runs the core tests in that
+# build, then runs the fuzz target for SECONDS
 # (default 60), seeded with tests/media. A crashing input is left in
 # build/e1-fuzz/artifacts/; copy it to tests/media/crash-<what>.<ext> (with an
 # empty .ffprobe beside it) so the core tests keep it.
@@ -12,7 +13,10 @@ build=$root/build/e1-fuzz
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQRN_FUZZ=ON >/dev/null
-cmake --build "$build" -j2 --target qrn_fuzz
+cmake --build "$build" -j2 --target qrn_fuzz enginecore_tests
+
+# The core tests once more, under the sanitizers.
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$build/bin/enginecore_tests" --gtest_brief=1
 
 # The corpus grows in the build folder; the fixtures stay untouched.
 corpus=$build/corpus

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Rates.h"
 #include "formats/Formats.h"
 
 namespace qrn {
@@ -37,8 +38,7 @@ MediaInfo analyzeMedia(FileAccess& file, uint32_t flags) {
       break;
     }
   }
-  if (info.recognised && info.bitRate == 0 && info.duration > 0)
-    info.bitRate = static_cast<uint64_t>(double(info.fileSize) * 8 / info.duration);
+  if (info.recognised && info.bitRate == 0) info.bitRate = bitRateOf(info.fileSize, info.duration);
   return info;
 }
 

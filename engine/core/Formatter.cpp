@@ -8,6 +8,9 @@ namespace {
 
 constexpr size_t kNumberBuffer = 64;
 constexpr const char* kLineEnd = "\r\n";
+// Durations from here on (about 31 years) are shown without the clock form;
+// they come from damaged headers and would overflow the conversions.
+constexpr double kMaxClockSeconds = 1e9;
 
 std::string printf1(const char* fmt, double v) {
   char buf[kNumberBuffer];
@@ -15,7 +18,12 @@ std::string printf1(const char* fmt, double v) {
   return buf;
 }
 
+std::string secondsText(double seconds) {
+  return printf1(seconds < kMaxClockSeconds ? "%.3f" : "%.4g", seconds) + " s";
+}
+
 std::string durationText(double seconds) {
+  if (!(seconds < kMaxClockSeconds)) return secondsText(seconds);
   auto totalMs = static_cast<unsigned long long>(seconds * 1000 + 0.5);
   char buf[kNumberBuffer];
   std::snprintf(buf, sizeof buf, "%02llu:%02llu:%02llu.%03llu (%.3f s)", totalMs / 3600000,
@@ -51,7 +59,7 @@ std::string streamLine(size_t index, const StreamInfo& s) {
     if (s.bitDepth) line += ", " + std::to_string(s.bitDepth) + " bits";
   }
   if (s.bitRate) line += ", " + bitRateText(s.bitRate);
-  if (s.duration >= 0) line += ", " + printf1("%.3f", s.duration) + " s";
+  if (s.duration >= 0) line += ", " + secondsText(s.duration);
   return line;
 }
 

@@ -144,5 +144,21 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
   EXPECT_EQ(lines, want);
 }
 
+// Damaged headers can give any duration; the text must still be sane.
+TEST(FormatLines, ImplausibleDurationsAndRates) {
+  MediaInfo info;
+  info.opened = info.recognised = true;
+  info.container = "AVI";
+  info.duration = 9.6e19;
+  StreamInfo v;
+  v.kind = StreamKind::Video;
+  v.duration = 1e300;
+  info.streams = {v};
+  auto lines = formatLines(info);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Duration: 9.6e+19 s");
+  EXPECT_EQ(lines[3], "Stream 1: Video, unknown codec, 1e+300 s");
+}
+
 }  // namespace
 }  // namespace qrn

@@ -1,6 +1,7 @@
 // FLAC: STREAMINFO for the audio fields and duration, Vorbis comments as tags.
 #include <cstring>
 
+#include "../Rates.h"
 #include "Formats.h"
 #include "Id3.h"
 #include "VorbisComment.h"
@@ -57,7 +58,7 @@ bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
     s.duration = double(totalSamples) / s.sampleRate;
     info.duration = s.duration;
     uint64_t audioStart = start + 4 + r.pos();
-    if (audioStart < src.size()) s.bitRate = static_cast<uint64_t>((src.size() - audioStart) * 8 / s.duration);
+    if (audioStart < src.size()) s.bitRate = bitRateOf(src.size() - audioStart, s.duration);
   }
   info.streams.push_back(s);
   return true;

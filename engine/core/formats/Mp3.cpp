@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../ByteReader.h"
+#include "../Rates.h"
 #include "Formats.h"
 #include "Id3.h"
 #include "MpegAudio.h"
@@ -98,7 +99,7 @@ bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
   if (readVbrHeader(data + at, size - at, h, vbr)) {
     s.duration = double(vbr.frames) * h.samplesPerFrame / h.sampleRate;
     uint64_t bytes = vbr.bytes ? vbr.bytes : audioBytes;
-    if (s.duration > 0) s.bitRate = static_cast<uint64_t>(bytes * 8 / s.duration);
+    s.bitRate = bitRateOf(bytes, s.duration);
   } else {
     s.bitRate = h.bitRate;
     if (h.bitRate) s.duration = double(audioBytes) * 8 / h.bitRate;
