@@ -5,6 +5,7 @@
 
 #include "Forms.h"
 #include "UniqueHandle.h"
+#include "User32.h"
 
 namespace vcl {
 
@@ -36,7 +37,7 @@ void ShowMessage(const std::wstring& text) {
     config.pszContent = text.c_str();
     if (SUCCEEDED(show(&config, nullptr, nullptr, nullptr))) return;
   }
-  MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK);
+  User32().MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK);
 }
 
 }  // namespace vcl

@@ -1,8 +1,11 @@
 #include "Forms.h"
 
+#include <cwctype>
+
 #include "CommandLine.h"
 #include "FormStream.h"
 #include "System.h"
+#include "User32.h"
 
 namespace vcl {
 
@@ -36,18 +39,22 @@ std::wstring ExceptionBoxText(const Exception& e) {
   return text;
 }
 
-TForm::TForm(TApplication* owner, const TFormClass& formClass) : owner_(owner) {
+TForm::TForm(TApplication* owner, const TFormClass& formClass) : owner_(owner), className_(formClass.className) {
   loadResource(formClass);
-  createWindow(formClass);
 }
 
 TForm::~TForm() {
-  if (handle_) DestroyWindow(handle_);
+  if (handle_) User32().DestroyWindow(handle_);
+}
+
+HWND TForm::Handle() {
+  if (!handle_) createWindow();
+  return handle_;
 }
 
 void TForm::loadResource(const TFormClass& formClass) {
   std::wstring resourceName = formClass.className;
-  CharUpperW(&resourceName[0]);
+  for (wchar_t& c : resourceName) c = static_cast<wchar_t>(std::towupper(c));
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC info = FindResourceW(module, resourceName.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
@@ -74,34 +81,35 @@ void TForm::loadResource(const TFormClass& formClass) {
   }
 }
 
-void TForm::createWindow(const TFormClass& formClass) {
+void TForm::createWindow() {
+  const User32Functions& user = User32();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, formClass.className, &wc)) {
+  if (!user.GetClassInfoExW(instance, className_, &wc)) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    wc.hCursor = user.LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = formClass.className;
-    wc.hIcon = LoadIconW(instance, L"MAINICON");
-    RegisterClassExW(&wc);
+    wc.lpszClassName = className_;
+    wc.hIcon = user.LoadIconW(instance, L"MAINICON");
+    user.RegisterClassExW(&wc);
   }
   RECT frame = {0, 0, clientWidth_, clientHeight_};
-  AdjustWindowRectEx(&frame, style_, FALSE, 0);
+  user.AdjustWindowRectEx(&frame, style_, FALSE, 0);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
   if (centreOnDesktop_) {
-    left_ = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    top_ = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    left_ = (user.GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    top_ = (user.GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
   // Created without WS_VISIBLE: the window stays hidden unless Show is called.
-  handle_ = CreateWindowExW(0, formClass.className, caption_.c_str(), style_, left_, top_, width,
-                            height, nullptr, nullptr, instance, nullptr);
+  handle_ = user.CreateWindowExW(0, className_, caption_.c_str(), style_, left_, top_, width, height, nullptr,
+                                 nullptr, instance, nullptr);
 }
 
 LRESULT CALLBACK TForm::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  return User32().DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 void TForm::AfterConstruction() {
@@ -114,7 +122,7 @@ void TForm::AfterConstruction() {
 }
 
 void TForm::Show() {
-  if (handle_) ShowWindow(handle_, SW_SHOW);
+  if (HWND window = Handle()) User32().ShowWindow(window, SW_SHOW);
 }
 
 TApplication::TApplication() = default;
@@ -124,18 +132,26 @@ void TApplication::Initialize() {}
 
 void TApplication::Run() {
   if (ShowMainForm && mainForm_) mainForm_->Show();
+  // Nothing has used the windowing system, so no message can be waiting.
+  if (quitRequested_ && !User32InProcess()) return;
+  const User32Functions& user = User32();
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  while (user.GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    user.TranslateMessage(&msg);
+    user.DispatchMessageW(&msg);
   }
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+  if (User32InProcess())
+    User32().PostQuitMessage(0);
+  else
+    quitRequested_ = true;
+}
 
 void TApplication::ShowException(const Exception& e) {
   std::wstring text = ExceptionBoxText(e);
-  MessageBoxW(nullptr, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+  User32().MessageBoxW(nullptr, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleException(const Exception& e) {

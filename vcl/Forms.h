@@ -55,15 +55,18 @@ class TForm : public TObject {
   void AfterConstruction();
   // Makes the form visible (never done for a hidden main form).
   void Show();
-  HWND Handle() const { return handle_; }
+  // The form's window, created hidden on first use: a form that is never
+  // shown or asked for its handle needs no window at all.
+  HWND Handle();
   const std::wstring& Caption() const { return caption_; }
 
  private:
   void loadResource(const TFormClass& formClass);
-  void createWindow(const TFormClass& formClass);
+  void createWindow();
   static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
 
   TApplication* owner_;
+  const wchar_t* className_;
   HWND handle_ = nullptr;
   TNotifyMethod onCreate_ = nullptr;
   std::wstring caption_;
@@ -92,7 +95,9 @@ class TApplication {
   // Runs the message loop until the quit message; shows the main form first
   // only when ShowMainForm is true.
   void Run();
-  // Posts the quit message; the loop ends when it takes it.
+  // Posts the quit message; the loop ends when it takes it. Before the
+  // windowing system is in use there is no queue: the request is kept and Run
+  // ends at once.
   void Terminate();
   // The stop-icon box with the exception's text (ExceptionBoxText).
   void ShowException(const Exception& e);
@@ -109,6 +114,7 @@ class TApplication {
  private:
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
+  bool quitRequested_ = false;
 };
 
 extern TApplication* Application;
