@@ -106,11 +106,15 @@ TEST_F(Engine, AnalysesFilesUnderTheirFlags) {
       {L"wav-pcm16-mono.wav", 0, "Format: WAV\r\nFile size: 16044 bytes\r\n", 1},
       {L"wavpack-apev2.wv", 8, "Tag title: Sine", 1},
       {L"wavpack-unknown-length.wv", 8, "Duration: 00:00:02.000", 1},
+      // Each delay bit reaches the text (values from the fixture's .delay).
+      {L"ps2-mp2-audio-500ms-late-bf2.mpg", 1, " 490 ", 1},
+      {L"ps2-mp2-audio-500ms-late-bf2.mpg", 2, " 44098 ", 1},
+      {L"ps2-mp2-audio-500ms-late-bf2.mpg", 4, " 23518 ", 1},
       {L"make-audio-fixtures.sh", 0, "Unknown or unsupported format (", 2},
       {L"no-such-file.wav", 0, "Cannot open", -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.flags);
+    SCOPED_TRACE(testing::Message() << c.name << " flags " << c.flags);
     EngineRun r = run(media(c.name), c.flags);
     EXPECT_NE(r.text.find(c.expected), std::string::npos) << r.text;
     EXPECT_EQ(r.fileFormat, c.fileFormat);
