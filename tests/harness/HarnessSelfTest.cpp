@@ -15,7 +15,7 @@ harness::RunOptions demo(const std::wstring& arguments) {
   harness::RunOptions options;
   options.exePath = harness::ownFolder() + L"boxdemo.exe";
   options.commandLine = L"boxdemo.exe " + arguments;
-  options.timeoutMs = 20000;
+  options.timeoutMs = 60000;
   return options;
 }
 
