@@ -85,8 +85,7 @@ const CheckCase kCheckCases[] = {
     {"NoGetDllCommentNorUnicode", L"no-getdllcomment-unicode", "", kAnsiMissing, {}},
     {"AnsiAnswerBeforeMissingInitFree", L"no-initfree", "unicode1=0\n", kAnsiAnswer, {"Unicode"}},
 };
-INSTANTIATE_TEST_SUITE_P(Analysis, Checks, testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Analysis, Checks, testing::ValuesIn(kCheckCases), CaseName());
 
 // --- Runs that go through --------------------------------------------------------
 
@@ -122,8 +121,7 @@ const CallCase kCallCases[] = {
     {"JapaneseMediaPath", L"complete", L"-i 映像ファイル.mp4", "映像ファイル.mp4", 0, L"quorrinreport.txt"},
     {"NoGetFileFormat", L"no-getfileformat", L"-i clip.mp4", "clip.mp4", 0, L"quorrinreport.txt"},
 };
-INSTANTIATE_TEST_SUITE_P(Analysis, Calls, testing::ValuesIn(kCallCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Analysis, Calls, testing::ValuesIn(kCallCases), CaseName());
 
 // An executable in a drive root: QB_ROOT_DRIVE names a drive letter ("Q:")
 // mapped to an empty folder for this test.
@@ -179,8 +177,7 @@ const FaultCase kFaultCases[] = {
     {"WriteInGetInfo", "fault=GetInfo\nfaultkind=write\n", 5},
     {"ReadInReFormFull", "fault=ReFormFull\nfaultkind=read\n", 6},
 };
-INSTANTIATE_TEST_SUITE_P(Analysis, Faults, testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Analysis, Faults, testing::ValuesIn(kFaultCases), CaseName());
 
 }  // namespace
 }  // namespace e2e

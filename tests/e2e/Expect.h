@@ -9,6 +9,14 @@
 
 namespace e2e {
 
+// Names each case of a parameterised suite after its row's name field.
+struct CaseName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return info.param.name;
+  }
+};
+
 // The run was made, ended by itself and showed no window but boxes.
 void expectCleanEnd(const harness::RunResult& run);
 

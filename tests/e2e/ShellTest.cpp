@@ -62,8 +62,7 @@ const UsageCase kUsageCases[] = {
     {"OnlyPairsOfQuotes", L"\"\" \"\"\"\""},
     {"LoneQuoteAfterPairs", L"\"\" \""},
 };
-INSTANTIATE_TEST_SUITE_P(Shell, Usage, testing::ValuesIn(kUsageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shell, Usage, testing::ValuesIn(kUsageCases), CaseName());
 
 // --- No window of its own ----------------------------------------------------
 
@@ -92,8 +91,7 @@ const ShowCase kShowCases[] = {
     {"RunMaximised", SW_SHOWMAXIMIZED, L"-i clip.mp4"},
     {"RunMinimised", SW_SHOWMINIMIZED, L"-i clip.mp4"},
 };
-INSTANTIATE_TEST_SUITE_P(Shell, NoWindow, testing::ValuesIn(kShowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shell, NoWindow, testing::ValuesIn(kShowCases), CaseName());
 
 // --- Splitting and options, seen in the request the engine gets --------------
 
@@ -127,8 +125,7 @@ const RequestCase kSplitCases[] = {
     {"BackslashBeforeQuoteStays", L"-i \"x\\\" -wavpackmetaseek", "media=x\\ flags=8"},
     {"ArgumentsAfterEmptyEndNotCounted", L"-i a.mp4 \"\"\"", "media=a.mp4 flags=0"},
 };
-INSTANTIATE_TEST_SUITE_P(Split, Request, testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Split, Request, testing::ValuesIn(kSplitCases), CaseName());
 
 const RequestCase kOptionCases[] = {
     {"NoMediaOption", L"clip.mp4", "media= flags=0"},
@@ -145,8 +142,7 @@ const RequestCase kOptionCases[] = {
     {"AllFlags", L"-wavpackmetaseek -mpeg2delaysample -mpeg2delaypts -mpwg2delaymsec", "media= flags=15"},
     {"RepeatedFlagOnce", L"-mpeg2delaypts -mpeg2delaypts -mpeg2delaypts", "media= flags=2"},
 };
-INSTANTIATE_TEST_SUITE_P(Options, Request, testing::ValuesIn(kOptionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Options, Request, testing::ValuesIn(kOptionCases), CaseName());
 
 // --- The report folder's diagnostic lines ------------------------------------
 // Drive X: is not mapped, so runs with a root folder write no report anywhere.
@@ -189,8 +185,7 @@ const FolderCase kFolderCases[] = {
     {"FolderAfterMediaOption", L"-ofoldermedia -ofolder C:\\o\\ -i D:\\m\\c.mp4", L"len=5\nTrimLastSlash: パス修正 C:\\o\n"},
     {"LastFolderWins", L"-ofolder C:\\a\\ -ofolder C:\\bb\\", L"len=6\nTrimLastSlash: パス修正 C:\\bb\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Shell, FolderLines, testing::ValuesIn(kFolderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shell, FolderLines, testing::ValuesIn(kFolderCases), CaseName());
 
 // --- Over-long values ----------------------------------------------------------
 
@@ -255,8 +250,7 @@ const LengthCase kLengthCases[] = {
     {"FolderOverLimitWithoutBackslash", L"-ofolder", 259, false, kFolderTooLong},
     {"FolderOverLimitWithBackslash", L"-ofolder", 260, true, kFolderTooLong},
 };
-INSTANTIATE_TEST_SUITE_P(Shell, Lengths, testing::ValuesIn(kLengthCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shell, Lengths, testing::ValuesIn(kLengthCases), CaseName());
 
 // --- Where the report goes -------------------------------------------------------
 
@@ -293,8 +287,7 @@ const ReportCase kReportCases[] = {
     {"GivenNameAfterFixedName", L"-ofilenamefix -ofilename r.txt -i clip.mp4", L"r.txt"},
     {"NameWithFolderPart", L"-ofilename sub\\r.txt -i clip.mp4", L"sub\\r.txt"},
 };
-INSTANTIATE_TEST_SUITE_P(Shell, ReportPlace, testing::ValuesIn(kReportCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shell, ReportPlace, testing::ValuesIn(kReportCases), CaseName());
 
 }  // namespace
 }  // namespace e2e
