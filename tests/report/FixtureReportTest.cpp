@@ -2,6 +2,7 @@
 // committed files byte for byte.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ProgramCopy.h"
@@ -24,6 +25,8 @@ struct FixtureCase {
   std::wstring comment;
   int32_t version;
 };
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
 
 const FixtureCase kFixtureCases[] = {
     // Two lines ending in a break, version 42, empty comment: five lines.

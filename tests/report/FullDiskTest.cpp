@@ -4,6 +4,7 @@
 // (the letter and colon) and QB_FULLDISK_UNIX (its Unix folder).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct FullDiskCase {
   const char* name;
   bool earlier;  // an earlier report is on the disk
 };
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
 const FullDiskCase kFullDiskCases[] = {
     {"EarlierReportKept", true},

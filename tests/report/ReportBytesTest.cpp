@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -56,6 +57,8 @@ struct BreakCase {
   std::string lines;  // the analysis lines in the file
 };
 
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
 const BreakCase kBreakCases[] = {
     {"CrLf", "one\r\ntwo", "one\r\ntwo\r\n"},
     {"LoneCr", "one\rtwo", "one\r\ntwo\r\n"},
@@ -99,6 +102,8 @@ struct VersionCase {
   std::string comment;
   std::string line;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 const VersionCase kVersionCases[] = {
     {"Zero", 0, 1, "", "quorrin DLL 000000 Unicode "},
@@ -150,6 +155,8 @@ struct NameCase {
   std::string line;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 const NameCase kNameCases[] = {
     {"Backslash", L"-i D:\\clips\\sample.mp4 -ofolder {dir}", "sample.mp4"},
     {"DriveRelative", L"-i C:sample.mp4 -ofolder {dir}", "sample.mp4"},
@@ -188,6 +195,8 @@ struct CodePageCase {
   std::string commentInLine;
 };
 
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+
 // Shift-JIS pieces; 表 and ソ have a backslash as their second byte.
 const std::string kSjisAnalysis = "\x89\xf0\x90\xcd";  // 解析
 const std::string kSjisHyou = "\x95\x5c";             // 表
@@ -222,8 +231,9 @@ TEST_P(CodePageText, KeepsItsBytes) {
                reportBytes(c.nameLine, c.lines, "quorrin DLL 000042 Unicode " + c.commentInLine));
 }
 
-INSTANTIATE_TEST_SUITE_P(Report, CodePageText, testing::ValuesIn(kCodePageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Report, CodePageText, testing::ValuesIn(kCodePageCases), [](const auto& info) {
+  return std::string(info.param.name) + "_cp" + std::to_string(info.param.codePage);
+});
 
 }  // namespace
 }  // namespace report

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct CreateCase {
   DWORD code;  // the system error; 0: what creating the target fails with
 };
 
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+
 // A name that makes the join longer than 259 characters under any scratch
 // folder; its blanks let the box wrap the message so the box fits the screen.
 std::wstring longName() {
@@ -155,6 +158,8 @@ struct StopCase {
   const wchar_t* text;    // the message box's text, or a part of the exception box's
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
 const StopCase kStopCases[] = {
     {"FirstUnicodeZero", L"complete", 0, "", L"ANSI版DLLは使えません(=0)"},
     {"FirstUnicodeTwo", L"complete", 2, "", L"ANSI版DLLは使えません(=0)"},
@@ -200,6 +205,8 @@ struct ReplaceCase {
   std::string earlier;  // empty: no earlier report
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
 const ReplaceCase kReplaceCases[] = {
     {"NoEarlierReport", ""},
     {"LongerEarlierReport", std::string(5000, 'o') + "\r\n"},
@@ -232,15 +239,48 @@ TEST_P(Replacing, LeavesOnlyTheNewReport) {
 INSTANTIATE_TEST_SUITE_P(Report, Replacing, testing::ValuesIn(kReplaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReportPath, LongestJoinThatFitsIsWritten) {
+// Paths up to the 259 characters of OutputPath are saved, whether the folder
+// or the name takes up the length.
+struct LongPathCase {
+  const char* name;
+  size_t folderLength;  // characters of the report folder with its backslash; 0: the scratch folder
+  size_t nameLength;    // 0: whatever makes the join 259 characters
+};
+
+void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
+
+const LongPathCase kLongPathCases[] = {
+    {"LongName", 0, 0},
+    {"LongFolderShortName", 251, 5},
+    {"LongFolderLongestJoin", 251, 0},
+};
+
+class LongPaths : public testing::TestWithParam<LongPathCase> {};
+
+TEST_P(LongPaths, UpTo259CharactersAreWritten) {
+  const LongPathCase& c = GetParam();
   ProgramCopy program(L"longest");
   ASSERT_TRUE(program.ready());
   ASSERT_TRUE(program.setScript(newReportScript()));
+  std::wstring folder = program.folder();
+  if (c.folderLength > 0) {
+    ASSERT_GT(c.folderLength, folder.size() + 1);
+    folder += std::wstring(c.folderLength - folder.size() - 1, L'f') + L"\\";
+    // Beyond 248 characters only the long-path form creates a folder.
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+  }
   // OutputPath holds 259 characters and its terminator.
-  const std::wstring name(259 - program.folder().size(), L'n');
-  EXPECT_TRUE(cleanRun(program.run(L"-i {dir}clip.mp4 -ofilename " + name)));
-  EXPECT_EQ(harness::readFileBytes(program / name), kNewReport);
+  const size_t nameLength = c.nameLength > 0 ? c.nameLength : 259 - folder.size();
+  const std::wstring name = std::wstring(nameLength - 4, L'n') + L".txt";
+
+  harness::RunResult run = program.run(L"-i {dir}clip.mp4 -ofolder " + folder + L" -ofilename " + name);
+  EXPECT_TRUE(cleanRun(run));
+  EXPECT_EQ(harness::readFileBytes(L"\\\\?\\" + folder + name), kNewReport);
+  EXPECT_EQ(folderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
 }
+
+INSTANTIATE_TEST_SUITE_P(Report, LongPaths, testing::ValuesIn(kLongPathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The report's folder from a media path without one ------------------------
 
@@ -249,6 +289,8 @@ struct CurrentFolderCase {
   const wchar_t* arguments;
   const wchar_t* report;  // under the current folder {dir}work\ .
 };
+
+void PrintTo(const CurrentFolderCase& c, std::ostream* os) { *os << c.name; }
 
 const CurrentFolderCase kCurrentFolderCases[] = {
     {"NameOnly", L"-i clip.mp4", L"quorrinreport.txt"},
