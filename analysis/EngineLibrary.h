@@ -1,5 +1,5 @@
 // EngineLibrary: loading the engine and looking up its exports. Declares:
-//   LoadEngineLibrary    loads qrn.dll by its bare name, current folder excluded
+//   LoadEngineLibrary    finds and loads qrn.dll, the current folder excluded
 //   LookUpEntryPoints    fills EngineEntryPoints from a loaded library
 //   CheckEngine          the message of the first failed check, or null
 #pragma once

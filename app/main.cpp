@@ -3,12 +3,20 @@
 // message the job posted.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "Forms.h"
 #include "System.h"
 #include "Unit1.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   using namespace vcl;
+  // Diagnostic lines reach standard output as printf formats them, with bare
+  // line feeds, not translated to CR LF.
+  if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
   try {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;

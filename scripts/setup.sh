@@ -12,6 +12,8 @@ for tool in i686-w64-mingw32-g++-posix cmake wine Xvfb qemu-i386-static \
   have "$tool" || need_install=1
 done
 [ -f /usr/lib/i386-linux-gnu/wine/i386-unix/ntdll.so ] || need_install=1
+# Wine maps Japanese file names through the Unix locale.
+locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$' || need_install=1
 [ -d /usr/src/googletest ] || need_install=1
 [ -f /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a ] || need_install=1
 if have qemu-i386-static; then
@@ -32,7 +34,12 @@ if [ "$need_install" = 1 ]; then
     g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make \
     wine wine32:i386 wine64 xvfb xauth x11-utils \
     googletest ffmpeg wavpack clang-14 libclang-rt-14-dev hyperfine zip unzip \
-    python3 >/dev/null
+    python3 locales >/dev/null
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
+    sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
   apt-get install -y -qq --no-install-recommends -t bookworm-backports qemu-user-static >/dev/null
 fi
 
