@@ -273,10 +273,15 @@ TEST_P(LongPaths, UpTo259CharactersAreWritten) {
   const size_t nameLength = c.nameLength > 0 ? c.nameLength : 259 - folder.size();
   const std::wstring name = std::wstring(nameLength - 4, L'n') + L".txt";
 
+  const std::wstring longForm = L"\\\\?\\" + folder;
+  std::vector<std::wstring> expectedEntries = folderEntries(longForm);
+  expectedEntries.push_back(name);
+  std::sort(expectedEntries.begin(), expectedEntries.end());
+
   harness::RunResult run = program.run(L"-i {dir}clip.mp4 -ofolder " + folder + L" -ofilename " + name);
   EXPECT_TRUE(cleanRun(run));
-  EXPECT_EQ(harness::readFileBytes(L"\\\\?\\" + folder + name), kNewReport);
-  EXPECT_EQ(folderEntries(L"\\\\?\\" + folder), std::vector<std::wstring>{name});
+  EXPECT_EQ(harness::readFileBytes(longForm + name), kNewReport);
+  EXPECT_EQ(folderEntries(longForm), expectedEntries) << "a temporary file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, LongPaths, testing::ValuesIn(kLongPathCases),
