@@ -293,15 +293,18 @@ struct CurrentFolderCase {
   const char* name;
   const wchar_t* arguments;
   const wchar_t* report;  // under the current folder {dir}work\ .
+  std::string output;     // standard output as printf formats it: bare line feeds
 };
 
 void PrintTo(const CurrentFolderCase& c, std::ostream* os) { *os << c.name; }
 
 const CurrentFolderCase kCurrentFolderCases[] = {
-    {"NameOnly", L"-i clip.mp4", L"quorrinreport.txt"},
-    {"NoMediaPath", L"-ofilenamefix", L"quorrinreport.txt"},
-    {"EmptyFolderOption", L"-i clip.mp4 -ofolder", L"quorrinreport.txt"},
-    {"RelativeFolder", L"-i media\\clip.mp4", L"media\\quorrinreport.txt"},
+    {"NameOnly", L"-i clip.mp4", L"quorrinreport.txt", "len=0\n"},
+    {"NoMediaPath", L"-ofilenamefix", L"quorrinreport.txt", "len=0\n"},
+    {"EmptyFolderOption", L"-i clip.mp4 -ofolder", L"quorrinreport.txt", "len=0\n"},
+    // "パス修正" in code page 932.
+    {"RelativeFolder", L"-i media\\clip.mp4", L"media\\quorrinreport.txt",
+     "len=6\nTrimLastSlash: \x83\x70\x83\x58\x8f\x43\x90\xb3 media\n"},
 };
 
 class CurrentFolder : public testing::TestWithParam<CurrentFolderCase> {};
@@ -317,6 +320,7 @@ TEST_P(CurrentFolder, ReceivesTheReport) {
 
   harness::RunResult run = program.run(c.arguments, 932, work);
   ASSERT_TRUE(cleanRun(run));
+  EXPECT_EQ(escaped(run.stdoutBytes), escaped(c.output));
   const std::string name = std::wstring(c.arguments).find(L"clip.mp4") != std::wstring::npos ? "clip.mp4" : "";
   EXPECT_EQ(harness::readFileBytes(work + c.report), name + "\r\nnew\r\n\r\nquorrin DLL 000042 Unicode \r\n");
   EXPECT_FALSE(harness::pathExists(L"C:\\quorrinreport.txt")) << "written to the drive's root";
