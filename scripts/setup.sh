@@ -7,7 +7,7 @@ set -euo pipefail
 need_install=0
 have() { command -v "$1" >/dev/null 2>&1; }
 
-for tool in i686-w64-mingw32-g++-posix cmake wine Xvfb qemu-i386-static \
+for tool in i686-w64-mingw32-g++-posix cmake ninja wine Xvfb qemu-i386-static xdpyinfo \
             ffmpeg ffprobe wavpack clang-14 hyperfine zip unzip; do
   have "$tool" || need_install=1
 done
@@ -31,7 +31,7 @@ if [ "$need_install" = 1 ]; then
   fi
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make \
+    g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make ninja-build \
     wine wine32:i386 wine64 xvfb xauth x11-utils \
     googletest ffmpeg wavpack clang-14 libclang-rt-14-dev hyperfine zip unzip \
     python3 locales >/dev/null
