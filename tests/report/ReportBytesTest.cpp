@@ -214,6 +214,8 @@ const CodePageCase kCodePageCases[] = {
      "\xa9 \xe9", "\xa9 \xe9"},
     {"Latin1Name", 1252, L"caf\u00e9.mp4", "caf\xe9.mp4", "", "", "", ""},
     {"NameOutside1252", 1252, L"\u65e5\u672c.mp4", "??.mp4", "", "", "", ""},
+    // Latin letters with marks 1252 lacks have a best fit without them.
+    {"NameBestFit1252", 1252, L"\u0100d\u0101m\u0106.mp4", "AdamC.mp4", "", "", "", ""},
     {"Utf8Text", kUtf8CodePage, L"\u65e5\u672c.mp4", "\xe6\x97\xa5\xe6\x9c\xac.mp4", "\xe8\xa7\xa3\xe6\x9e\x90\n\xc3\xa9",
      "\xe8\xa7\xa3\xe6\x9e\x90\r\n\xc3\xa9\r\n", "\xe2\x82\xac", "\xe2\x82\xac"},
     {"Utf8CutAtCharacterBoundary", kUtf8CodePage, L"sample.mp4", "sample.mp4", "", "",

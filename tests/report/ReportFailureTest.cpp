@@ -253,6 +253,7 @@ const LongPathCase kLongPathCases[] = {
     {"LongName", 0, 0},
     {"LongFolderShortName", 251, 5},
     {"LongFolderLongestJoin", 251, 0},
+    {"LongestFolder", 254, 5},
 };
 
 class LongPaths : public testing::TestWithParam<LongPathCase> {};
