@@ -1,20 +1,28 @@
 #include "ExpectedText.h"
 
-#include <cstdio>
-
 namespace report {
 namespace {
 
-constexpr char kBom[] = "\xEF\xBB\xBF";
-constexpr size_t kPrefixCapacity = 64;
+constexpr char kLineEnd[] = "\r\n";
 constexpr DWORD kFullPathCapacity = 1024;  // UTF-16 units
 
+// FormatMessageW's buffer, freed with LocalFree.
 struct LocalText {
-  wchar_t* text = nullptr;
+  LocalText() = default;
   ~LocalText() {
     if (text) LocalFree(text);
   }
+  LocalText(const LocalText&) = delete;
+  LocalText& operator=(const LocalText&) = delete;
+  wchar_t* text = nullptr;
 };
+
+// The absolute form of path against this process's current folder.
+std::wstring absolutePath(const std::wstring& path) {
+  wchar_t full[kFullPathCapacity];
+  DWORD n = GetFullPathNameW(path.c_str(), kFullPathCapacity, full, nullptr);
+  return n > 0 && n < kFullPathCapacity ? std::wstring(full, n) : path;
+}
 
 }  // namespace
 
@@ -22,14 +30,8 @@ const wchar_t kWriteErrorMessage[] = L"ストリームへの書き込みエラ�
 const wchar_t kCaption[] = L"quorrin bat";
 
 std::string reportBytes(const std::string& nameLine, const std::string& analysisLines,
-                        const std::string& versionLine, bool bom) {
-  return (bom ? kBom : "") + nameLine + kLineEnd + analysisLines + kLineEnd + versionLine + kLineEnd;
-}
-
-std::string versionLine(int version, const char* word, const std::string& comment) {
-  char prefix[kPrefixCapacity];
-  std::snprintf(prefix, sizeof prefix, "quorrin DLL %.6d %s ", version, word);
-  return prefix + comment;
+                        const std::string& versionLine) {
+  return nameLine + kLineEnd + analysisLines + kLineEnd + versionLine + kLineEnd;
 }
 
 std::wstring systemText(DWORD code) {
@@ -43,12 +45,6 @@ std::wstring systemText(DWORD code) {
 
 std::wstring exceptionBoxText(const std::wstring& message) {
   return !message.empty() && message.back() > L'.' ? message + L"." : message;
-}
-
-std::wstring absolutePath(const std::wstring& path) {
-  wchar_t full[kFullPathCapacity];
-  DWORD n = GetFullPathNameW(path.c_str(), kFullPathCapacity, full, nullptr);
-  return n > 0 && n < kFullPathCapacity ? std::wstring(full, n) : path;
 }
 
 std::wstring createErrorMessage(const std::wstring& path, DWORD code) {

@@ -8,16 +8,11 @@
 
 namespace report {
 
-constexpr char kLineEnd[] = "\r\n";
-
 // A whole report: the name line, the analysis lines (each already ending in
-// CR LF; empty for none), the empty line and the version line. All in the
-// code page's bytes; bom: EF BB BF first.
+// CR LF; empty for none), the empty line and the version line, all in the
+// code page's bytes.
 std::string reportBytes(const std::string& nameLine, const std::string& analysisLines,
-                        const std::string& versionLine, bool bom = false);
-
-// "quorrin DLL %.6d <word> " followed by the comment's bytes.
-std::string versionLine(int version, const char* word, const std::string& comment = "");
+                        const std::string& versionLine);
 
 // The system's text for an error code as the class library quotes it:
 // trailing blanks, control characters and full stops removed.
@@ -36,7 +31,5 @@ extern const wchar_t kWriteErrorMessage[];
 // The caption of both boxes.
 extern const wchar_t kCaption[];
 
-// The absolute form of path against this process's current folder.
-std::wstring absolutePath(const std::wstring& path);
 
 }  // namespace report
