@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "SysUtils.h"
 #include "UniqueHandle.h"
 
@@ -39,11 +41,35 @@ bool writeAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
+// An absolute path in the form that lifts the MAX_PATH limit.
+std::wstring longPathForm(const std::wstring& absolute) {
+  if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
+  if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
+  return L"\\\\?\\" + absolute;
+}
+
+// Tries this many names before giving up on a temporary file.
+constexpr int kTemporaryNameAttempts = 100;
+
+// Creates a new, empty file in the folder of longPath, named after no other.
+UniqueFile createTemporaryBeside(const std::wstring& longPath, std::wstring& tempPath) {
+  const std::wstring folder = ExtractFilePath(longPath);
+  const unsigned long stamp = GetCurrentProcessId() ^ GetTickCount();
+  UniqueFile file;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    wchar_t name[32];
+    swprintf(name, sizeof name / sizeof name[0], L"~qrb%08lX%02X.tmp", stamp, attempt);
+    tempPath = folder + name;
+    file.reset(CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file || GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return file;
+}
+
 // A file this save created and must remove again if it fails.
 class CreatedFile {
  public:
   CreatedFile() = default;
-  explicit CreatedFile(std::wstring path) : path_(std::move(path)) {}
   ~CreatedFile() {
     if (!path_.empty()) DeleteFileW(path_.c_str());
   }
@@ -83,18 +109,18 @@ void WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
     }
   }
 
-  const std::wstring folder = ExtractFilePath(absolutePath(path));
-  wchar_t tempPath[MAX_PATH] = {};
-  if (!GetTempFileNameW(folder.c_str(), L"qrb", 0, tempPath)) raiseCreateError(path, GetLastError());
-  CreatedFile createdTemp(tempPath);
-  {
-    UniqueFile temp(CreateFileW(tempPath, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!temp) raiseCreateError(path, GetLastError());
-    if (!writeAll(temp.get(), bytes) || !FlushFileBuffers(temp.get()) || !CloseHandle(temp.release()))
-      throw EWriteError(kWriteErrorMessage);
-  }
+  // The temporary file's name is longer than the report's may be, so both are
+  // addressed in the long-path form.
+  const std::wstring longPath = longPathForm(absolutePath(path));
+  std::wstring tempPath;
+  CreatedFile createdTemp;  // before the handle, which must close first
+  UniqueFile temp = createTemporaryBeside(longPath, tempPath);
+  if (!temp) raiseCreateError(path, GetLastError());
+  createdTemp.track(tempPath);
+  if (!writeAll(temp.get(), bytes) || !FlushFileBuffers(temp.get()) || !CloseHandle(temp.release()))
+    throw EWriteError(kWriteErrorMessage);
   target.reset();
-  if (!MoveFileExW(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  if (!MoveFileExW(tempPath.c_str(), longPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw EWriteError(kWriteErrorMessage);
   createdTemp.keep();
   createdTarget.keep();

@@ -3,6 +3,7 @@
 //   UniqueFile              a file handle (invalid: INVALID_HANDLE_VALUE)
 //   UniqueModule            a loaded library (FreeLibrary)
 //   UniqueKernelHandle      a process, thread or pipe handle (null invalid)
+//   UniqueFind              a FindFirstFileW search (FindClose)
 // Closing keeps GetLastError: callers often close on an error path and then
 // report the error that made them stop.
 #pragma once
@@ -67,7 +68,14 @@ struct ModuleTraits {
   static void close(Handle h) { FreeLibrary(h); }
 };
 
+struct FindTraits {
+  using Handle = HANDLE;
+  static Handle invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(Handle h) { FindClose(h); }
+};
+
 using UniqueFile = UniqueHandleT<FileTraits>;
+using UniqueFind = UniqueHandleT<FindTraits>;
 using UniqueKernelHandle = UniqueHandleT<KernelHandleTraits>;
 using UniqueModule = UniqueHandleT<ModuleTraits>;
 

@@ -17,9 +17,9 @@ namespace engine_script {
 
 // Most bytes a script may give for the analysis text: the caller's buffer.
 constexpr size_t kTextCapacity = 1024;
-// Most bytes a script may give for the comment, leaving room in the caller's
-// 2,048-byte version line.
-constexpr size_t kCommentCapacity = 1900;
+// Most bytes a script may give for the comment: the whole comment field, so a
+// test can leave it without a terminator or longer than the version line.
+constexpr size_t kCommentCapacity = 16024;
 
 // What a scripted engine does.
 struct Script {

@@ -28,7 +28,7 @@ constexpr wchar_t kScriptName[] = L"qrnscript.txt";
 constexpr wchar_t kLogName[] = L"qrnlog.txt";
 
 static_assert(kFlagsOffset + sizeof(DWORD) <= kRequestSize, "Flags lies inside the request");
-static_assert(kCommentOffset + engine_script::kCommentCapacity < kFlagsOffset,
+static_assert(kCommentOffset + engine_script::kCommentCapacity <= kFlagsOffset,
               "a scripted comment stays inside its field");
 
 std::wstring gFolder;

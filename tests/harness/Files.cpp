@@ -9,12 +9,7 @@
 namespace harness {
 namespace {
 
-struct FindTraits {
-  using Handle = HANDLE;
-  static Handle invalid() { return INVALID_HANDLE_VALUE; }
-  static void close(Handle h) { FindClose(h); }
-};
-using UniqueFind = vcl::UniqueHandleT<FindTraits>;
+using vcl::UniqueFind;
 
 constexpr wchar_t kScratchRoot[] = L"C:\\qbtests\\";
 constexpr DWORD kReadChunk = 64 * 1024;

@@ -11,12 +11,7 @@
 namespace report {
 namespace {
 
-struct FindTraits {
-  using Handle = HANDLE;
-  static Handle invalid() { return INVALID_HANDLE_VALUE; }
-  static void close(Handle h) { FindClose(h); }
-};
-using UniqueFind = vcl::UniqueHandleT<FindTraits>;
+using vcl::UniqueFind;
 
 // A locale Wine knows whose Windows counterpart has no ANSI code page, so
 // Wine gives its processes UTF-8.
