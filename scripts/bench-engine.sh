@@ -10,7 +10,7 @@
 set -euo pipefail
 runs=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/e1-native
+build=$root/build/native
 dir=/tmp/qrn-bench
 mkdir -p "$dir"
 

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the engine core's libFuzzer target (clang 14, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/e1-fuzz, runs the core tests in that
+# UndefinedBehaviorSanitizer) in build/fuzz, runs the core tests in that
 # build, then runs the fuzz target for SECONDS
 # (default 60), seeded with tests/media. A crashing input is left in
-# build/e1-fuzz/artifacts/; copy it to tests/media/crash-<what>.<ext> (with an
+# build/fuzz/artifacts/; copy it to tests/media/crash-<what>.<ext> (with an
 # empty .ffprobe beside it) so the core tests keep it.
 # Usage: scripts/fuzz-engine.sh [SECONDS]
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/e1-fuzz
+build=$root/build/fuzz
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQRN_FUZZ=ON >/dev/null
