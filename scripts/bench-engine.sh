@@ -10,7 +10,7 @@
 set -euo pipefail
 runs=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/native
+build=$root/build/bench
 dir=/tmp/qrn-bench
 mkdir -p "$dir"
 
