@@ -58,7 +58,6 @@ class TForm : public TObject {
   // The form's window, created hidden on first use: a form that is never
   // shown or asked for its handle needs no window at all.
   HWND Handle();
-  const std::wstring& Caption() const { return caption_; }
 
  private:
   void loadResource(const TFormClass& formClass);
@@ -105,7 +104,6 @@ class TApplication {
   void HandleException(const Exception& e);
   // Full path of the running executable.
   std::wstring ExeName() const;
-  TForm* MainForm() const { return mainForm_; }
 
   bool MainFormOnTaskBar = false;
   bool ShowMainForm = true;

@@ -4,15 +4,6 @@
 
 namespace qrn::dll {
 
-void UniqueFile::reset(HANDLE h) {
-  if (valid()) {
-    DWORD error = GetLastError();
-    CloseHandle(h_);
-    SetLastError(error);
-  }
-  h_ = h;
-}
-
 WinFile::WinFile(const wchar_t* path)
     : file_(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {
