@@ -11,11 +11,13 @@ namespace {
 
 using Parser = bool (*)(MediaSource&, uint32_t, MediaInfo&);
 
-// Parsers with a fixed signature at the start come first; MPEG audio, which
-// may begin anywhere after junk, is the last resort.
+// Parsers with a fixed signature at the start come first; then the MPEG
+// streams and the raw audio formats found by their frame syncs; MPEG audio,
+// which may begin anywhere after junk, is the last resort.
 constexpr Parser kParsers[] = {
-    parseWav, parseAvi, parseFlac, parseWavPack, parseOgg, parseMatroska,
-    parseMp4, parseMpegTs, parseMpegPs, parseMp3,
+    parseWav, parseWave64, parseAvi, parseAiff, parseCaf, parseAu, parseTta, parseFlac, parseWavPack,
+    parseOgg, parseMatroska, parseAsf, parseFlv, parseMxf, parseMp4, parseMpegTs, parseMpegPs,
+    parseAdts, parseAc3, parseDts, parseMp3,
 };
 
 }  // namespace
@@ -24,7 +26,7 @@ MediaInfo analyzeMedia(FileAccess& file, uint32_t flags) {
   MediaSource src(file);
   MediaInfo info;
   info.fileSize = src.size();
-  const auto& head = src.head();
+  const auto& head = src.head(kProbeWindow);
   info.opened = !head.empty() || src.size() == 0;
   if (head.empty()) return info;
   for (Parser parse : kParsers) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Tags.h"
+
 namespace qrn {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr const char* kLineEnd = "\r\n";
 // Durations from here on (about 31 years) are shown without the clock form;
 // they come from damaged headers and would overflow the conversions.
 constexpr double kMaxClockSeconds = 1e9;
+// Language codes are three letters (ISO 639-2) or a short IETF tag.
+constexpr size_t kMaxLanguageChars = 35;
 
 std::string printf1(const char* fmt, double v) {
   char buf[kNumberBuffer];
@@ -45,6 +49,24 @@ const char* kindName(StreamKind kind) {
   return "Data";
 }
 
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Values from the file may hold line breaks or other controls that would
+// split or garble the report's lines.
+std::string oneLine(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return s;
+}
+
+// A value from the file as one line of at most kMaxTagValueChars characters;
+// a longer one is cut at a character boundary and ends in "...".
+std::string shortValue(const std::string& value) {
+  std::string cut = utf8Prefix(value, kMaxTagValueChars);
+  if (cut.size() < value.size()) cut += "...";
+  return oneLine(cut);
+}
+
 std::string streamLine(size_t index, const StreamInfo& s) {
   std::string line = "Stream " + std::to_string(index + 1) + ": " + kindName(s.kind);
   line += ", " + (s.codec.empty() ? std::string("unknown codec") : s.codec);
@@ -60,17 +82,11 @@ std::string streamLine(size_t index, const StreamInfo& s) {
   }
   if (s.bitRate) line += ", " + bitRateText(s.bitRate);
   if (s.duration >= 0) line += ", " + secondsText(s.duration);
+  if (!s.language.empty()) line += ", language " + oneLine(utf8Prefix(s.language, kMaxLanguageChars));
+  if (!s.title.empty()) line += ", title \"" + shortValue(s.title) + "\"";
+  if (s.defaultTrack) line += ", default";
+  if (s.forced) line += ", forced";
   return line;
-}
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Values from the file may hold line breaks or other controls that would
-// split or garble the report's lines.
-std::string oneLine(std::string s) {
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return s;
 }
 
 }  // namespace
@@ -101,13 +117,14 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   if (info.duration >= 0) lines.push_back("Duration: " + durationText(info.duration));
   if (info.bitRate) lines.push_back("Overall bit rate: " + bitRateText(info.bitRate));
   for (size_t i = 0; i < info.streams.size(); ++i) lines.push_back(streamLine(i, info.streams[i]));
-  for (const auto& [key, value] : info.tags) {
-    std::string shortValue = utf8Prefix(value, kMaxTagValueChars);
-    if (shortValue.size() < value.size()) shortValue += "...";
-    lines.push_back("Tag " + oneLine(utf8Prefix(key, kMaxTagValueChars)) + ": " + oneLine(shortValue));
-  }
+  // Tags come last: when the text is too long, fitLines drops them first.
   for (const auto& extra : info.extraLines) lines.push_back(extra);
   if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");
+  if (info.chapters) lines.push_back("Chapters: " + std::to_string(info.chapters));
+  if (!info.cover.type.empty())
+    lines.push_back("Cover: " + oneLine(info.cover.type) + ", " + std::to_string(info.cover.bytes) + " bytes");
+  for (const auto& [label, value] : reportTags(info))
+    lines.push_back("Tag " + oneLine(utf8Prefix(label, kMaxTagValueChars)) + ": " + shortValue(value));
   return lines;
 }
 

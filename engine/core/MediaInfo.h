@@ -27,6 +27,17 @@ struct StreamInfo {
   // Both.
   uint64_t bitRate = 0;       // bits per second; 0 = unknown
   double duration = -1;       // seconds; negative = unknown
+  // Labels.
+  std::string language;       // ISO 639-2 code ("jpn"); empty = unknown or undetermined
+  std::string title;          // the track's own name (UTF-8); empty = none
+  bool defaultTrack = false;  // flagged as the default track (Matroska)
+  bool forced = false;        // flagged as forced (Matroska subtitles)
+};
+
+// Embedded cover art: only what it is and how big, never the picture.
+struct CoverInfo {
+  std::string type;           // "JPEG", "PNG", "BMP", "GIF" or "image"; empty = no cover
+  uint64_t bytes = 0;         // size of the picture data
 };
 
 struct MediaInfo {
@@ -37,8 +48,12 @@ struct MediaInfo {
   double duration = -1;       // seconds; negative = unknown
   uint64_t bitRate = 0;       // overall, bits per second; 0 = unknown
   std::vector<StreamInfo> streams;
-  // Tags as UTF-8 key/value pairs (converted to the ANSI code page by the DLL).
+  // Tags as UTF-8 key/value pairs in the order found, keys canonical (see
+  // Tags.h; add them with addTag). Converted to the ANSI code page by the DLL.
   std::vector<std::pair<std::string, std::string>> tags;
+  CoverInfo cover;
+  uint32_t chapters = 0;      // number of chapters; 0 = none
+
   // Further lines a parser wants printed after the streams (ASCII), e.g. the
   // audio delay lines of MPEG program and transport streams.
   std::vector<std::string> extraLines;

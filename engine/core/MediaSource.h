@@ -1,11 +1,18 @@
-// MediaSource: random access to a media file under a fixed read budget, so the
-// cost of an analysis does not grow with the file. Parsers ask for windows
-// (a head window, a tail window, a few probes) and get at most what the budget
-// and the file allow.
+// MediaSource: random access to a media file for parsers that follow the
+// file's own structure. Parsers read the small headers the structure points
+// to by positioned reads and step over bulky payloads by their sizes; a head
+// window and a block cache make repeated small reads cheap.
+//
+// Two safety caps bound what one analysis may cost, whatever the file claims:
+// the bytes fetched from the file and the number of positioned reads. A cap is
+// never an answer: when a read comes back short, a parser sets `truncated`
+// only if the file itself is shorter than its structure declares (compare
+// with size()), never because capped() is true.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,37 +29,66 @@ class FileAccess {
   virtual size_t readAt(uint64_t offset, void* dst, size_t n) = 0;
 };
 
-// Most bytes one analysis reads from a file, all windows together.
-constexpr size_t kReadBudget = 1024 * 1024;
-// Default size of the head window that every parser starts from.
-constexpr size_t kHeadWindow = 512 * 1024;
+// Most bytes one analysis fetches from a file, all reads together.
+constexpr size_t kReadBudget = 2 * 1024 * 1024;
+// Most positioned reads one analysis makes, so a damaged file cannot make a
+// parser seek forever.
+constexpr size_t kMaxReads = 4096;
+// Largest head window any parser may ask for; its memory is reserved up
+// front so that pointers into the head stay valid while it grows.
+constexpr size_t kMaxHeadWindow = 512 * 1024;
+// Head window enough to tell every format apart by its signature.
+constexpr size_t kProbeWindow = 4 * 1024;
+// Head window of the parsers that scan a stream from its start.
+constexpr size_t kHeadWindow = kMaxHeadWindow;
 // Default size of a tail window (for durations read from the last frames).
 constexpr size_t kTailWindow = 128 * 1024;
+// Positioned reads are fetched in aligned blocks of this size and cached.
+constexpr size_t kCacheBlock = 4 * 1024;
+// Blocks kept in the cache; reads larger than kDirectRead bypass it.
+constexpr size_t kCacheBlocks = 64;
+constexpr size_t kDirectRead = 64 * 1024;
 
 class MediaSource {
  public:
-  explicit MediaSource(FileAccess& file) : file_(file), size_(file.size()) {}
+  explicit MediaSource(FileAccess& file);
 
   uint64_t size() const { return size_; }
-  // Bytes read so far; never above kReadBudget.
+  // Bytes fetched from the file so far; never above kReadBudget.
   size_t bytesRead() const { return used_; }
   size_t budgetLeft() const { return kReadBudget - used_; }
+  // Positioned reads made so far; never above kMaxReads.
+  size_t readsMade() const { return reads_; }
+  // True once a read came back short because a cap was reached.
+  bool capped() const { return capped_; }
 
-  // Reads [offset, offset + n) clamped to the file and to the budget left.
-  // The result may be shorter than n (empty at the end or when spent).
+  // Reads [offset, offset + n) clamped to the file; served from the head
+  // window and the block cache where they hold it. The result is shorter than
+  // asked only at the end of the file or when a cap is reached.
   std::vector<uint8_t> read(uint64_t offset, size_t n);
-  // The first min(size, n) bytes; cached, so repeated calls cost nothing.
+  // Reads exactly n bytes into dst; false (and dst zeroed) when fewer came.
+  bool readExact(uint64_t offset, void* dst, size_t n);
+  // The first min(size, n, kMaxHeadWindow) bytes. The window grows when a
+  // later call asks for more; data() stays valid while it grows.
   const std::vector<uint8_t>& head(size_t n = kHeadWindow);
-  // The last min(size, n) bytes (not overlapping what head() has read when the
-  // file is small: then it is served from the head).
+  // The last min(size, n) bytes (not fetched twice where the head window
+  // already holds them).
   std::vector<uint8_t> tail(size_t n = kTailWindow);
 
  private:
+  // One positioned read from the file under both caps.
+  size_t fetch(uint64_t offset, uint8_t* dst, size_t n);
+  // Copies [offset, offset + n) through the block cache; the count copied.
+  size_t readCached(uint64_t offset, uint8_t* dst, size_t n);
+
   FileAccess& file_;
   uint64_t size_;
   size_t used_ = 0;
+  size_t reads_ = 0;
+  bool capped_ = false;
   std::vector<uint8_t> head_;
-  bool headRead_ = false;
+  std::map<uint64_t, std::vector<uint8_t>> blocks_;  // block index -> bytes
+  std::vector<uint64_t> blockOrder_;                  // oldest first, for eviction
 };
 
 // FileAccess over a byte vector, for tests and fuzzing.

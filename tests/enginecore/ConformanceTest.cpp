@@ -8,6 +8,11 @@
 // Names are mapped through kFormats and kCodecs below (ours must start with one
 // of the listed prefixes, case-insensitively). A field ffprobe leaves out or
 // reports as N/A is not compared.
+// Tags: where ffprobe reports one of the keys in kComparedTags (for the file
+// or, as for Ogg, its first stream), ours must hold the same value; a
+// stream's language must be ffprobe's where it gives one other than "und".
+// Every file, however large, is analysed with at most kMostBytesRead bytes
+// read; large fixtures built at test time (QRN_LARGE_MEDIA_DIR) run too.
 // Optional <name>.delay holds "ms=", "pts=" and "samples=" lines: the audio
 // delay that flag bits 1, 2 and 4 must each print (as a number in one line).
 // Damaged copies, named truncated-*, garbage-*, corrupted-* or crash-*, only
@@ -49,6 +54,18 @@ const NameMap kFormats[] = {
     {"vob", {"MPEG"}},
     {"mpegts", {"MPEG-TS", "MPEG TS", "M2TS", "BDAV"}},
     {"matroska,webm", {"Matroska", "WebM"}},
+    {"asf", {"ASF"}},
+    {"flv", {"FLV"}},
+    {"aiff", {"AIFF"}},
+    {"aac", {"ADTS AAC"}},
+    {"ac3", {"AC-3"}},
+    {"eac3", {"E-AC-3"}},
+    {"dts", {"DTS"}},
+    {"caf", {"CAF"}},
+    {"w64", {"Wave64"}},
+    {"tta", {"TTA"}},
+    {"au", {"AU"}},
+    {"mxf", {"MXF"}},
 };
 
 const NameMap kCodecs[] = {
@@ -61,7 +78,29 @@ const NameMap kCodecs[] = {
     {"mpeg1video", {"MPEG-1 Video"}}, {"mpeg2video", {"MPEG-2 Video"}},
     {"mpeg4", {"MPEG-4 Visual"}}, {"h264", {"H.264", "AVC"}}, {"hevc", {"HEVC", "H.265"}},
     {"mjpeg", {"MJPEG"}}, {"vp8", {"VP8"}}, {"vp9", {"VP9"}}, {"av1", {"AV1"}},
+    {"theora", {"Theora"}}, {"speex", {"Speex"}},
+    {"pcm_s16be", {"PCM"}}, {"pcm_s24be", {"PCM"}}, {"pcm_s32be", {"PCM"}}, {"pcm_s8", {"PCM"}},
+    {"pcm_f32be", {"PCM float"}}, {"pcm_f64be", {"PCM float"}}, {"pcm_alaw", {"A-law"}},
+    {"pcm_mulaw", {"mu-law"}}, {"alac", {"ALAC"}}, {"tta", {"TTA"}},
+    {"wmv1", {"WMV"}}, {"wmv2", {"WMV"}}, {"wmv3", {"WMV", "VC-1"}}, {"vc1", {"VC-1", "WMV"}},
+    {"wmav1", {"WMA"}}, {"wmav2", {"WMA"}}, {"wmapro", {"WMA Pro"}}, {"wmalossless", {"WMA Lossless"}},
+    {"flv1", {"Sorenson Spark"}}, {"vp6f", {"VP6"}}, {"nellymoser", {"Nellymoser"}},
+    {"subrip", {"SubRip", "SRT"}}, {"ass", {"ASS", "SSA"}}, {"mov_text", {"Timed Text", "tx3g"}},
+    {"webvtt", {"WebVTT"}}, {"dvd_subtitle", {"VobSub", "DVD"}}, {"hdmv_pgs_subtitle", {"PGS"}},
+    {"dvb_subtitle", {"DVB"}},
 };
+
+// Tag keys compared with ffprobe's (ours: the canonical key of Tags.h).
+const struct {
+  const char* ffprobe;
+  const char* ours;
+} kComparedTags[] = {
+    {"title", "title"}, {"artist", "artist"}, {"album_artist", "album_artist"}, {"album", "album"},
+    {"genre", "genre"}, {"composer", "composer"},
+};
+
+// What one analysis may read of any file.
+constexpr uint64_t kMostBytesRead = 1024 * 1024;
 
 bool isDamaged(const std::string& name) {
   for (const char* prefix : {"truncated-", "garbage-", "corrupted-", "crash-"})
@@ -120,22 +159,45 @@ const char* kindName(StreamKind kind) {
   return "data";
 }
 
-MediaInfo analyze(const std::string& name, uint32_t flags) {
-  MemoryFile file(readFile(mediaDir() + "/" + name));
-  return analyzeMedia(file, flags);
+MediaInfo analyze(const std::string& path, uint32_t flags, uint64_t* bytesRead = nullptr) {
+  DiskFile file(path);
+  EXPECT_TRUE(file.opened()) << path;
+  MediaInfo info = analyzeMedia(file, flags);
+  if (bytesRead) *bytesRead = file.bytesRead();
+  return info;
+}
+
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// ffprobe's value for a tag key, whatever case ffprobe gives the key in.
+std::string ffprobeTag(const Fields& f, const std::string& prefix, const std::string& key) {
+  for (const auto& [k, v] : f)
+    if (k.size() == prefix.size() + key.size() && k.compare(0, prefix.size(), prefix) == 0 &&
+        lower(k.substr(prefix.size())) == key)
+      return v;
+  return "";
+}
+
+std::string ourTag(const MediaInfo& info, const std::string& key) {
+  for (const auto& [k, v] : info.tags)
+    if (k == key) return v;
+  return "";
 }
 
 class Conformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Conformance, MatchesFfprobe) {
-  const std::string name = GetParam();
+  const std::string path = GetParam();
+  const std::string name = fileName(path);
   bool wavPack = name.size() > 3 && name.compare(name.size() - 3, 3, ".wv") == 0;
-  MediaInfo info = analyze(name, wavPack ? kWavPackMetaSeek : 0);
+  uint64_t bytesRead = 0;
+  MediaInfo info = analyze(path, wavPack ? kWavPackMetaSeek : 0, &bytesRead);
   std::string text = fitLines(formatLines(info), [](const std::string& s) { return s; });
   EXPECT_LE(text.size(), kTextBudget);
+  EXPECT_LE(bytesRead, kMostBytesRead);
   if (isDamaged(name)) return;
 
-  Fields f = readFlat(mediaDir() + "/" + name + ".ffprobe");
+  Fields f = readFlat(path + ".ffprobe");
   ASSERT_FALSE(f.empty()) << "no ffprobe fields for " << name;
   ASSERT_TRUE(info.recognised) << text;
   EXPECT_TRUE(namesMatch(kFormats, std::size(kFormats), f["format.format_name"], info.container))
@@ -157,12 +219,20 @@ TEST_P(Conformance, MatchesFfprobe) {
     if (!std::isnan(rate)) EXPECT_EQ(s.sampleRate, rate);
     double channels = number(f, key + "channels");
     if (!std::isnan(channels)) EXPECT_EQ(s.channels, channels);
+    std::string language = ffprobeTag(f, key + "tags.", "language");
+    if (!language.empty() && language != "und") EXPECT_EQ(s.language, language);
     if (s.kind != StreamKind::Video) continue;
     EXPECT_EQ(s.width, number(f, key + "width"));
     EXPECT_EQ(s.height, number(f, key + "height"));
     double fps = number(f, key + "r_frame_rate"), avg = number(f, key + "avg_frame_rate");
     bool near = std::fabs(s.frameRate - fps) < fps * 0.001 || std::fabs(s.frameRate - avg) < avg * 0.001;
     EXPECT_TRUE(near) << s.frameRate << " vs " << fps << " / " << avg;
+  }
+  for (const auto& tag : kComparedTags) {
+    std::string theirs = ffprobeTag(f, "format.tags.", tag.ffprobe);
+    // Ogg keeps its comments with the stream they belong to.
+    if (theirs.empty()) theirs = ffprobeTag(f, "streams.stream.0.tags.", tag.ffprobe);
+    if (!theirs.empty()) EXPECT_EQ(ourTag(info, tag.ours), theirs) << "tag " << tag.ours << "\n" << text;
   }
 }
 
@@ -171,7 +241,7 @@ class Delay : public ::testing::TestWithParam<std::string> {};
 // Flag bits 1, 2, 4 each print the delay in their unit; none prints no delay.
 TEST_P(Delay, OneLinePerFlagBit) {
   const std::string name = GetParam();
-  Fields delay = readFlat(mediaDir() + "/" + name + ".delay");
+  Fields delay = readFlat(name + ".delay");
   ASSERT_FALSE(delay.empty());
   EXPECT_TRUE(analyze(name, 0).extraLines.empty());
   const struct {
@@ -189,13 +259,13 @@ TEST_P(Delay, OneLinePerFlagBit) {
 }
 
 std::vector<std::string> delayFixtures() {
-  std::vector<std::string> names;
-  for (const auto& name : mediaFixtures())
-    if (std::ifstream(mediaDir() + "/" + name + ".delay")) names.push_back(name);
-  return names;
+  std::vector<std::string> paths;
+  for (const auto& path : allMediaPaths())
+    if (std::ifstream(path + ".delay")) paths.push_back(path);
+  return paths;
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, Conformance, ::testing::ValuesIn(mediaFixtures()), fixtureTestName);
+INSTANTIATE_TEST_SUITE_P(Media, Conformance, ::testing::ValuesIn(allMediaPaths()), fixtureTestName);
 INSTANTIATE_TEST_SUITE_P(Media, Delay, ::testing::ValuesIn(delayFixtures()), fixtureTestName);
 
 }  // namespace

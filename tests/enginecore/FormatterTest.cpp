@@ -126,9 +126,15 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
   a.channels = 2;
   a.bitDepth = 16;
   a.bitRate = 1536000;
+  a.language = "jpn";
+  a.title = "Commentary\nline";
+  a.defaultTrack = true;
+  a.forced = true;
   info.streams = {v, a};
-  info.tags = {{"title", std::string(kMaxTagValueChars + 5, 'x')}, {"comment", "two\r\nlines\tand a tab"}};
+  info.tags = {{"comment", "two\r\nlines\tand a tab"}, {"title", std::string(kMaxTagValueChars + 5, 'x')}};
   info.extraLines = {"Audio delay: 12 ms"};
+  info.chapters = 4;
+  info.cover = {"JPEG", 245760};
   auto lines = formatLines(info);
   const std::vector<std::string> want = {
       "Format: AVI",
@@ -136,10 +142,13 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
       "Duration: 00:01:01.500 (61.500 s)",
       "Overall bit rate: 130 b/s",
       "Stream 1: Video, MPEG-4 Visual, 720x576, 25.000 fps, DAR 16:9",
-      "Stream 2: Audio, PCM, 48000 Hz, 2 channels, 16 bits, 1536 kb/s",
+      "Stream 2: Audio, PCM, 48000 Hz, 2 channels, 16 bits, 1536 kb/s, language jpn, title \"Commentary line\", "
+      "default, forced",
+      "Audio delay: 12 ms",
+      "Chapters: 4",
+      "Cover: JPEG, 245760 bytes",
       "Tag title: " + std::string(kMaxTagValueChars, 'x') + "...",
       "Tag comment: two  lines and a tab",
-      "Audio delay: 12 ms",
   };
   EXPECT_EQ(lines, want);
 }

@@ -68,8 +68,76 @@ TEST(MediaSource, NeverReadsMoreThanTheBudget) {
   EXPECT_EQ(src.tail().size(), kTailWindow);
   auto rest = src.read(kReadBudget, 2 * kReadBudget);
   EXPECT_EQ(rest.size(), kReadBudget - kHeadWindow - kTailWindow);
-  EXPECT_TRUE(src.read(0, 1).empty());
+  EXPECT_TRUE(src.capped());
+  // The head window still answers; nothing new can be fetched.
+  EXPECT_EQ(src.read(0, 1).size(), 1u);
+  EXPECT_TRUE(src.read(2 * kReadBudget + 5, 1).empty());
   EXPECT_EQ(src.bytesRead(), kReadBudget);
+}
+
+// A file whose every read fails: each attempt still counts, so a parser that
+// keeps seeking is stopped.
+class FailingFile : public FileAccess {
+ public:
+  uint64_t size() const override { return uint64_t(1) << 40; }
+  size_t readAt(uint64_t, void*, size_t) override {
+    ++calls;
+    return 0;
+  }
+  size_t calls = 0;
+};
+
+TEST(MediaSource, NeverMakesMoreThanTheMostReads) {
+  FailingFile file;
+  MediaSource src(file);
+  for (size_t i = 0; i < kMaxReads + 100; ++i) EXPECT_TRUE(src.read(i * 1000003, 8).empty());
+  EXPECT_EQ(file.calls, kMaxReads);
+  EXPECT_EQ(src.readsMade(), kMaxReads);
+  EXPECT_TRUE(src.capped());
+}
+
+class CountingFile : public MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  size_t readAt(uint64_t offset, void* dst, size_t n) override {
+    ++calls;
+    return MemoryFile::readAt(offset, dst, n);
+  }
+  size_t calls = 0;
+};
+
+TEST(MediaSource, SmallReadsComeFromCachedBlocks) {
+  const uint64_t kFar = 10 * kCacheBlock + 100;
+  CountingFile file(counting(64 * kCacheBlock + 10));
+  MediaSource src(file);
+  auto first = src.read(kFar, 16);
+  auto again = src.read(kFar + 8, 16);
+  ASSERT_EQ(first.size(), 16u);
+  EXPECT_EQ(again[0], first[8]);
+  EXPECT_EQ(first[0], static_cast<uint8_t>(kFar * 7));
+  EXPECT_EQ(file.calls, 1u);
+  EXPECT_EQ(src.bytesRead(), kCacheBlock);
+  // Across a block boundary: one more read, of the missing block only.
+  auto across = src.read(11 * kCacheBlock - 4, 8);
+  ASSERT_EQ(across.size(), 8u);
+  EXPECT_EQ(across[4], static_cast<uint8_t>(11 * kCacheBlock * 7));
+  EXPECT_EQ(file.calls, 2u);
+  // The last, short block of the file.
+  EXPECT_EQ(src.read(64 * kCacheBlock + 5, 100).size(), 5u);
+  EXPECT_FALSE(src.capped());
+}
+
+TEST(MediaSource, HeadGrowsWithoutMovingItsBytes) {
+  MemoryFile file(counting(100000));
+  MediaSource src(file);
+  const uint8_t* before = src.head(kProbeWindow).data();
+  EXPECT_EQ(src.head(kProbeWindow).size(), kProbeWindow);
+  EXPECT_EQ(src.bytesRead(), kProbeWindow);
+  const auto& grown = src.head(50000);
+  EXPECT_EQ(grown.size(), 50000u);
+  EXPECT_EQ(grown.data(), before);
+  EXPECT_EQ(grown[49999], static_cast<uint8_t>(49999 * 7));
+  EXPECT_EQ(src.bytesRead(), 50000u);
 }
 
 TEST(MediaSource, TailOfSmallFileComesFromTheHead) {

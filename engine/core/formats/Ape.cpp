@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../ByteReader.h"
+#include "../Tags.h"
 
 namespace qrn {
 
@@ -47,7 +48,7 @@ uint64_t readApeTag(const uint8_t* data, size_t end, MediaInfo& info) {
     // Multiple values are separated by zero bytes.
     for (char& c : value)
       if (c == '\0') c = ';';
-    info.tags.emplace_back(name, value);
+    addTag(info, name, value);
   }
   return whole;
 }

@@ -1,6 +1,7 @@
 // AVI: the main header (avih) and, per stream list, strh and strf (video
 // BITMAPINFOHEADER or audio WAVEFORMATEX); OpenDML's dmlh frame count and
 // vprp aspect ratio where present.
+#include <cstring>
 #include <numeric>
 
 #include "Formats.h"
@@ -114,6 +115,9 @@ StreamInfo readStreamList(ByteReader list, uint32_t& vprpDarNum, uint32_t& vprpD
 }  // namespace
 
 bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 12 || std::memcmp(probe.data(), "RIFF", 4) != 0 || std::memcmp(probe.data() + 8, "AVI ", 4) != 0)
+    return false;
   const auto& head = src.head();
   ByteReader r(head.data(), head.size());
   if (r.le32() != fourCc("RIFF")) return false;

@@ -18,6 +18,9 @@ constexpr size_t kStreamInfoSize = 34;
 }  // namespace
 
 bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || (std::memcmp(probe.data(), "fLaC", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
+    return false;
   const auto& head = src.head();
   uint64_t start = id3v2TagSize(head.data(), head.size());
   if (start > head.size() || head.size() - start < 4 || std::memcmp(head.data() + start, "fLaC", 4) != 0)

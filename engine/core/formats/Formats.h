@@ -21,5 +21,16 @@ bool parseMp4(MediaSource& src, uint32_t flags, MediaInfo& info);
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info);
 bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info);
 bool parseMatroska(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAsf(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseFlv(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAiff(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAdts(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAc3(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseDts(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseCaf(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseWave64(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseTta(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAu(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseMxf(MediaSource& src, uint32_t flags, MediaInfo& info);
 
 }  // namespace qrn

@@ -32,21 +32,9 @@ uint64_t id3v2TagSize(const uint8_t* data, size_t size) {
   return kId3v2HeaderSize + body + ((data[5] & kId3v2FooterFlag) ? kId3v2HeaderSize : 0);
 }
 
-bool isId3v1(const uint8_t* data) { return std::memcmp(data, "TAG", 3) == 0; }
+void readId3v2(const uint8_t*, size_t, MediaInfo&) {}
 
-std::string latin1ToUtf8(const uint8_t* data, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t c = data[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+bool isId3v1(const uint8_t* data) { return std::memcmp(data, "TAG", 3) == 0; }
 
 std::vector<std::pair<std::string, std::string>> readId3v1(const uint8_t* data) {
   std::vector<std::pair<std::string, std::string>> tags;

@@ -76,6 +76,8 @@ void readCluster(ByteReader r, std::vector<BlockTimes>& all) {
 }  // namespace
 
 bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || ByteReader::loadBe32(probe.data()) != kEbmlHeader) return false;
   const auto& head = src.head();
   ByteReader r(head.data(), head.size());
   EbmlElement header;

@@ -7,6 +7,7 @@
 #include "../Rates.h"
 #include "Formats.h"
 #include "Id3.h"
+#include "../Tags.h"
 #include "MpegAudio.h"
 
 namespace qrn {
@@ -84,7 +85,7 @@ bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
     auto tail = src.read(src.size() - kId3v1Size, kId3v1Size);
     if (tail.size() == kId3v1Size && isId3v1(tail.data())) {
       audioEnd -= kId3v1Size;
-      info.tags = readId3v1(tail.data());
+      for (const auto& [key, value] : readId3v1(tail.data())) addTag(info, key, value);
     }
   }
   uint64_t audioBytes = audioEnd - audioStart;

@@ -116,7 +116,7 @@ void readFragmentDurations(MediaSource& src, MediaInfo& info, Movie& movie) {
 }  // namespace
 
 bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
-  const auto& head = src.head();
+  const auto& head = src.head(kProbeWindow);
   ByteReader first(head.data(), head.size());
   BoxHeader h;
   if (!readBoxHeader(first, h) || !knownTopLevel(h.type)) return false;

@@ -161,6 +161,8 @@ bool walk(PsState& st, const uint8_t* data, size_t size, bool head, bool& trunca
 }  // namespace
 
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || probe[0] != 0 || probe[1] != 0 || probe[2] != 1 || probe[3] != kPackStart) return false;
   const auto& head = src.head();
   // A program stream opens with a pack header.
   if (head.size() < kMpeg1PackBytes || head[0] != 0 || head[1] != 0 || head[2] != 1 || head[3] != kPackStart)

@@ -211,6 +211,8 @@ void walk(TsState& st, const uint8_t* data, size_t size, Sync sync, bool head) {
 }  // namespace
 
 bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (!findSync(probe.data(), probe.size(), kM2tsPacket).packetSize) return false;
   const auto& head = src.head();
   // A transport stream starts with a packet (M2TS: its time code).
   Sync sync = findSync(head.data(), head.size(), kM2tsPacket);

@@ -93,6 +93,8 @@ uint64_t lastGranule(const std::vector<uint8_t>& tail, uint32_t serial) {
 }  // namespace
 
 bool parseOgg(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || std::memcmp(probe.data(), "OggS", 4) != 0) return false;
   const auto& head = src.head();
   ByteReader r(head.data(), head.size());
   Page p;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "../Tags.h"
+
 namespace qrn {
 
 void readVorbisComments(ByteReader r, MediaInfo& info) {
@@ -17,9 +19,7 @@ void readVorbisComments(ByteReader r, MediaInfo& info) {
     r.skip(length);
     size_t eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) continue;
-    std::string key = entry.substr(0, eq);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    info.tags.emplace_back(key, entry.substr(eq + 1));
+    addTag(info, entry.substr(0, eq), entry.substr(eq + 1));
   }
 }
 

@@ -1,7 +1,10 @@
 // WAV: RIFF/WAVE, RF64 and BW64 (64-bit sizes in a ds64 chunk), with
 // WAVE_FORMAT_EXTENSIBLE and LIST/INFO tags.
+#include <cstring>
+
 #include "Formats.h"
 #include "Riff.h"
+#include "../Tags.h"
 
 namespace qrn {
 
@@ -33,13 +36,15 @@ void readInfoList(ByteReader list, MediaInfo& info) {
     std::string value(reinterpret_cast<const char*>(item.body.data()), item.body.size());
     // Values are zero-terminated inside the chunk.
     value = value.substr(0, value.find('\0'));
-    if (!value.empty()) info.tags.emplace_back(name, value);
+    addTag(info, name, value);
   }
 }
 
 }  // namespace
 
 bool parseWav(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 12 || std::memcmp(probe.data() + 8, "WAVE", 4) != 0) return false;
   const auto& head = src.head();
   ByteReader r(head.data(), head.size());
   uint32_t riff = r.le32();

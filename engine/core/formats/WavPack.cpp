@@ -8,6 +8,7 @@
 #include "Ape.h"
 #include "Formats.h"
 #include "Id3.h"
+#include "../Tags.h"
 
 namespace qrn {
 
@@ -108,6 +109,8 @@ bool lastBlockEnd(const std::vector<uint8_t>& tail, size_t end, uint64_t& sample
 }  // namespace
 
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || std::memcmp(probe.data(), "wvpk", 4) != 0) return false;
   const auto& head = src.head();
   BlockHeader first;
   if (!readBlockHeader(head.data(), head.size(), first)) return false;
@@ -143,7 +146,7 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
     }
     uint64_t apeSize = readApeTag(tail.data(), end, info);
     end -= apeSize < end ? static_cast<size_t>(apeSize) : end;
-    info.tags.insert(info.tags.end(), id3.begin(), id3.end());
+    for (const auto& [key, value] : id3) addTag(info, key, value);
     uint64_t fromLast = 0;
     if (!first.totalKnown && lastBlockEnd(tail, end, fromLast)) totalSamples = fromLast;
   }
