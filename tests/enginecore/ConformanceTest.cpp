@@ -8,6 +8,8 @@
 // Names are mapped through kFormats and kCodecs below (ours must start with one
 // of the listed prefixes, case-insensitively). A field ffprobe leaves out or
 // reports as N/A is not compared.
+// Cover pictures and attachments, which ffprobe lists as streams, are left
+// out of the stream comparison.
 // Tags: where ffprobe reports one of the keys in kComparedTags (for the file
 // or, as for Ogg, its first stream), ours must hold the same value; a
 // stream's language must be ffprobe's where it gives one other than "und".
@@ -206,12 +208,19 @@ TEST_P(Conformance, MatchesFfprobe) {
   double duration = number(f, "format.duration");
   if (!std::isnan(duration)) EXPECT_NEAR(info.duration, duration, duration * 0.005) << text;
 
+  // Cover pictures and attachments (fonts) are not streams of ours: the
+  // cover has its own line.
+  std::vector<std::string> keys;
   size_t count = static_cast<size_t>(number(f, "format.nb_streams"));
-  ASSERT_EQ(info.streams.size(), count) << text;
   for (size_t i = 0; i < count; ++i) {
+    std::string key = "streams.stream." + std::to_string(i) + ".";
+    if (f[key + "codec_type"] != "attachment" && f[key + "disposition.attached_pic"] != "1") keys.push_back(key);
+  }
+  ASSERT_EQ(info.streams.size(), keys.size()) << text;
+  for (size_t i = 0; i < keys.size(); ++i) {
     SCOPED_TRACE("stream " + std::to_string(i));
     const StreamInfo& s = info.streams[i];
-    std::string key = "streams.stream." + std::to_string(i) + ".";
+    const std::string& key = keys[i];
     EXPECT_EQ(kindName(s.kind), f[key + "codec_type"]);
     EXPECT_TRUE(namesMatch(kCodecs, std::size(kCodecs), f[key + "codec_name"], s.codec))
         << f[key + "codec_name"] << " vs " << s.codec;

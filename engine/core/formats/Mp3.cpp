@@ -16,6 +16,8 @@ namespace {
 
 // How far into the audio data the first frame may start (after junk).
 constexpr size_t kMaxLeadingJunk = 64 * 1024;
+// Most bytes of an ID3v2 tag read for its text frames.
+constexpr size_t kMaxId3v2Read = 256 * 1024;
 // Window read at the first frame when ID3v2 pushes it past the head window.
 constexpr size_t kFrameWindow = 64 * 1024;
 // Offset of the VBRI header from the frame start.
@@ -57,6 +59,11 @@ bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
     start += tag;
   bool hadId3 = start > 0;
   if (start >= src.size()) return false;
+  if (hadId3) {
+    // The first tag's frames, within a fixed cap whatever size it claims.
+    std::vector<uint8_t> tag = src.read(0, static_cast<size_t>(std::min<uint64_t>(start, kMaxId3v2Read)));
+    readId3v2(tag.data(), tag.size(), info);
+  }
 
   std::vector<uint8_t> window;
   const uint8_t* data;
