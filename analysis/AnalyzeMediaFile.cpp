@@ -84,13 +84,14 @@ void AnalyzeMediaFile(const wchar_t* mediaPath) {
     if (const wchar_t* problem = CheckEngine()) {
       vcl::ShowMessage(problem);
       vcl::ExitCode = vcl::kExitCodeFailed;
-      return;
+    } else {
+      runEngine(mediaPath, ReportList, VersionLine);
     }
-    runEngine(mediaPath, ReportList, VersionLine);
   } catch (...) {
     // An engine that faulted may not survive its own unloading: it stays
     // loaded until the process ends.
     library.release();
     throw;
   }
+  UnloadEngineLibrary(std::move(library));
 }

@@ -59,21 +59,94 @@ const wchar_t* kindOf(unsigned long code) {
   }
 }
 
-std::wstring moduleNameAt(const void* address) {
+HMODULE moduleAt(const void* address) {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           static_cast<LPCWSTR>(address), &module))
-    return L"(不明)";
+    return nullptr;
+  return module;
+}
+
+// The module's file name without its folder into name; empty when unknown.
+void moduleFileName(HMODULE module, wchar_t (&name)[kModuleNameUnits]) {
+  name[0] = L'\0';
   wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return L"(不明)";
-  const wchar_t* name = path;
+  DWORD n = module ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
+  if (n == 0 || n >= MAX_PATH) return;
+  const wchar_t* start = path;
   for (const wchar_t* p = path; *p; ++p)
-    if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
-  return name;
+    if (*p == L'\\' || *p == L'/' || *p == L':') start = p + 1;
+  wcsncpy(name, start, kModuleNameUnits - 1);
+  name[kModuleNameUnits - 1] = L'\0';
+}
+
+std::wstring moduleNameOf(const Fault& fault) {
+  wchar_t name[kModuleNameUnits];
+  if (fault.module[0]) return fault.module;
+  moduleFileName(moduleAt(fault.address), name);
+  return name[0] ? name : L"(不明)";
+}
+
+// The exceptions a processor raises for broken code, as opposed to those a
+// program raises on purpose (C++ exceptions, debugger notices).
+bool isHardwareFault(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: case EXCEPTION_IN_PAGE_ERROR: case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW: case EXCEPTION_ILLEGAL_INSTRUCTION: case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW: case EXCEPTION_DATATYPE_MISALIGNMENT: case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: case EXCEPTION_FLT_INVALID_OPERATION: case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW: case EXCEPTION_FLT_INEXACT_RESULT: case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_STACK_CHECK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the vectored handler watches for; one watch at a time, on the one
+// thread that runs the job.
+struct Watch {
+  DWORD thread = 0;
+  HMODULE within = nullptr;
+  Fault* fault = nullptr;
+  bool seen = false;
+};
+Watch gWatch;
+
+LONG CALLBACK witnessHandler(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  if (gWatch.seen || GetCurrentThreadId() != gWatch.thread || !isHardwareFault(record->ExceptionCode))
+    return EXCEPTION_CONTINUE_SEARCH;
+  HMODULE module = moduleAt(record->ExceptionAddress);
+  if (gWatch.within && module != gWatch.within) return EXCEPTION_CONTINUE_SEARCH;
+  Fault& fault = *gWatch.fault;
+  fault.code = record->ExceptionCode;
+  fault.address = record->ExceptionAddress;
+  fault.parameterCount = record->NumberParameters;
+  for (unsigned i = 0; i < 2 && i < record->NumberParameters; ++i)
+    fault.parameters[i] = static_cast<unsigned long>(record->ExceptionInformation[i]);
+  moduleFileName(module, fault.module);
+  gWatch.seen = true;
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
+
+bool callWitnessingFaults(void (*fn)(void*), void* context, HMODULE within, Fault& fault) {
+  // Ends the watch however the call ends, an exception included.
+  struct Registration {
+    // First in line: the loader's own handler would otherwise hide the fault.
+    void* handler = AddVectoredExceptionHandler(1, witnessHandler);
+    ~Registration() {
+      if (handler) RemoveVectoredExceptionHandler(handler);
+      gWatch = Watch{};
+    }
+  };
+  gWatch = Watch{GetCurrentThreadId(), within, &fault, false};
+  Registration registration;
+  fn(context);
+  return gWatch.seen;
+}
 
 bool callUnderGuard(void (*fn)(void*), void* context, Fault& fault) {
   GuardFrame frame = {};
@@ -92,7 +165,7 @@ bool callUnderGuard(void (*fn)(void*), void* context, Fault& fault) {
 
 std::wstring describeFault(const Fault& fault) {
   wchar_t text[512];
-  const std::wstring module = moduleNameAt(fault.address);
+  const std::wstring module = moduleNameOf(fault);
   const auto codeAddress = reinterpret_cast<uintptr_t>(fault.address);
   if (fault.code == EXCEPTION_ACCESS_VIOLATION && fault.parameterCount >= 2) {
     const wchar_t* access = fault.parameters[0] == 1   ? L"書き込み"

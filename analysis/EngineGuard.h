@@ -5,9 +5,14 @@
 //   EEngineFault   the exception, with a message naming the fault, the code
 //                  address and the module
 //   guardedCall    calls a function under the guard
+//   witnessedCall  calls a function while watching for hardware faults that
+//                  something inside the call hides (the system's loader does
+//                  so for a library's entry point)
 #pragma once
 
 #include <type_traits>
+
+#include <windows.h>
 
 #include "SysUtils.h"
 
@@ -19,12 +24,26 @@ class EEngineFault : public vcl::Exception {
 namespace engine_guard {
 
 // What the guard saw of a structured exception.
+// Capacity of a module's file name recorded with a fault, terminator included.
+constexpr size_t kModuleNameUnits = 260;
+
 struct Fault {
   unsigned long code = 0;
   const void* address = nullptr;       // where the code was
   unsigned long parameterCount = 0;
   unsigned long parameters[2] = {0, 0};  // access violation: kind, data address
+  // The faulting module's file name, taken when the fault was seen (a library
+  // that failed to load is gone by the time the fault is described); empty:
+  // look it up from the address.
+  wchar_t module[kModuleNameUnits] = {};
 };
+
+// Calls fn(context) while a vectored handler records the first hardware fault
+// (an access violation, an illegal instruction, a division by zero, ...)
+// raised on this thread inside the call, before any other handler sees it.
+// With `within` set, only faults whose code lies in that module count.
+// Returns true when a fault was recorded in fault.
+bool callWitnessingFaults(void (*fn)(void*), void* context, HMODULE within, Fault& fault);
 
 // Calls fn(context); false when a structured exception ended the call (fault
 // filled), true when fn returned.
@@ -34,6 +53,24 @@ bool callUnderGuard(void (*fn)(void*), void* context, Fault& fault);
 std::wstring describeFault(const Fault& fault);
 
 }  // namespace engine_guard
+
+// Calls f() and returns its result; witnessed is set when a hardware fault
+// was raised inside the call (see callWitnessingFaults), even one that a
+// handler inside the call went on to hide.
+template <class F>
+auto witnessedCall(F f, HMODULE within, engine_guard::Fault& fault, bool& witnessed) -> decltype(f()) {
+  using Result = decltype(f());
+  struct Call {
+    F* f;
+    Result result;
+  } call{&f, Result()};
+  auto thunk = [](void* p) {
+    auto* c = static_cast<Call*>(p);
+    c->result = (*c->f)();
+  };
+  witnessed = engine_guard::callWitnessingFaults(thunk, &call, within, fault);
+  return call.result;
+}
 
 // Calls f() under the guard and returns its result; throws EEngineFault when a
 // structured exception ended the call.

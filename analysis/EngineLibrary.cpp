@@ -33,50 +33,98 @@ bool isAbsolute(const std::wstring& path) {
          (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
 }
 
+// Empty when the call fails: the folder is then passed over.
 std::wstring systemFolder(UINT (WINAPI* get)(LPWSTR, UINT)) {
   wchar_t buffer[MAX_PATH];
   UINT n = get(buffer, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? asFolder(buffer) : std::wstring();
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
-// The executable's folder, the system folder, the Windows folder, then the
-// absolute entries of PATH.
-std::vector<std::wstring> engineSearchFolders() {
-  std::vector<std::wstring> folders;
-  folders.push_back(vcl::ExtractFilePath(vcl::ParamStr(0)));
-  folders.push_back(systemFolder(GetSystemDirectoryW));
-  folders.push_back(systemFolder(GetWindowsDirectoryW));
+std::wstring pathVariable() {
   DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
   std::wstring path(n, L'\0');
-  if (n > 0 && GetEnvironmentVariableW(L"PATH", &path[0], n) == n - 1) {
-    path.resize(n - 1);
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t end = path.find(L';', start);
-      if (end == std::wstring::npos) end = path.size();
-      std::wstring entry = path.substr(start, end - start);
-      if (isAbsolute(entry)) folders.push_back(asFolder(entry));
-      start = end + 1;
-    }
-  }
-  return folders;
+  if (n == 0 || GetEnvironmentVariableW(L"PATH", &path[0], n) != n - 1) return std::wstring();
+  path.resize(n - 1);
+  return path;
+}
+
+// The flags that keep the current folder and PATH out of the search for the
+// engine's own imports, where the system has them (Windows 8, and 7 and Vista
+// with their loader update); null elsewhere, where the process's DLL folder
+// setting does that job.
+DWORD safeSearchFlags() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel && GetProcAddress(kernel, "AddDllDirectory"))
+    return LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  return 0;
 }
 
 }  // namespace
 
+std::vector<std::wstring> EngineSearchFolders(const std::wstring& exeFolder, const std::wstring& systemDir,
+                                              const std::wstring& windowsDir, const std::wstring& path) {
+  std::vector<std::wstring> folders;
+  // A failed look-up gives an empty folder and a relative one depends on the
+  // current folder: either would lead the search back to the current folder.
+  auto add = [&](const std::wstring& entry) {
+    if (isAbsolute(entry)) folders.push_back(asFolder(entry));
+  };
+  add(exeFolder);
+  add(systemDir);
+  add(windowsDir);
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(L';', start);
+    if (end == std::wstring::npos) end = path.size();
+    add(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return folders;
+}
+
+void RemoveCurrentFolderFromDllSearch() { SetDllDirectoryW(L""); }
+
 vcl::UniqueModule LoadEngineLibrary() {
   // The folders are searched in the system's order for a bare name, except the
   // current folder: a qrn.dll planted beside a media file or in a batch file's
-  // working folder must never be loaded. Relative PATH entries would lead back
-  // there, so they are passed over too.
-  for (const std::wstring& folder : engineSearchFolders()) {
+  // working folder must never be loaded.
+  const std::vector<std::wstring> folders =
+      EngineSearchFolders(vcl::ExtractFilePath(vcl::ParamStr(0)), systemFolder(GetSystemDirectoryW),
+                          systemFolder(GetWindowsDirectoryW), pathVariable());
+  // The engine's imports are looked for in its own folder first, and never in
+  // the current folder.
+  const DWORD searchFlags = safeSearchFlags();
+  for (const std::wstring& folder : folders) {
     const std::wstring path = folder + kEngineFileName;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-    // Altered search path: the engine's own imports resolve from its folder.
-    if (HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      return vcl::UniqueModule(module);
+    // The engine's DllMain runs inside the load, and the loader hides a fault
+    // there by failing the load: a fault seen during a failed load is the
+    // engine's, shown like a fault in any other call.
+    engine_guard::Fault fault;
+    bool faulted = false;
+    HMODULE module = witnessedCall(
+        [&] {
+          return guardedCall([&] {
+            return searchFlags ? LoadLibraryExW(path.c_str(), nullptr, searchFlags)
+                               : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+          });
+        },
+        nullptr, fault, faulted);
+    if (module) return vcl::UniqueModule(module);
+    if (faulted) throw EEngineFault(engine_guard::describeFault(fault));
   }
   return vcl::UniqueModule();
+}
+
+void UnloadEngineLibrary(vcl::UniqueModule library) {
+  HMODULE module = library.release();
+  if (!module) return;
+  // The loader hides a fault in the engine's DllMain here too, and unloads
+  // it all the same: a fault raised in the engine's own code is shown.
+  engine_guard::Fault fault;
+  bool faulted = false;
+  witnessedCall([&] { return guardedCall([&] { return FreeLibrary(module); }); }, module, fault, faulted);
+  if (faulted) throw EEngineFault(engine_guard::describeFault(fault));
 }
 
 void LookUpEntryPoints(HMODULE library) {

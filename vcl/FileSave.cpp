@@ -41,9 +41,10 @@ bool writeAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-// An absolute path in the form that lifts the MAX_PATH limit.
+// An absolute path in the form that lifts the MAX_PATH limit. Device paths
+// (\\.\NUL) are no UNC paths and stay as they are.
 std::wstring longPathForm(const std::wstring& absolute) {
-  if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
+  if (absolute.rfind(L"\\\\?\\", 0) == 0 || absolute.rfind(L"\\\\.\\", 0) == 0) return absolute;
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
 }
@@ -97,6 +98,12 @@ void WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!target) raiseCreateError(path, GetLastError());
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  if (GetFileType(target.get()) != FILE_TYPE_DISK) {
+    // A device (NUL, a serial port) or a pipe: nothing can be created beside
+    // it and nothing there to keep, so the bytes go straight to it.
+    if (!writeAll(target.get(), bytes)) throw EWriteError(kWriteErrorMessage);
+    return;
+  }
   if (!existed) createdTarget.track(path);
   if (existed) {
     // Overwriting a hidden or system file as a normal one is refused, and so

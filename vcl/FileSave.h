@@ -13,6 +13,8 @@ namespace vcl {
 // raises EFCreateError before anything is written. The bytes go to a temporary
 // file in the same folder, which replaces the file once completely written;
 // a failed write raises EWriteError and leaves an existing file as it was.
+// A target that is no disk file (a device such as NUL, or a pipe) is written
+// straight.
 void WriteFileReplacing(const std::wstring& path, const std::string& bytes);
 
 // "ファイル "<path made absolute>" を作成できません。<system text for error>"

@@ -38,6 +38,40 @@ TEST(MissingLibrary, ShowsBoxAndEndsWithOneWithoutReport) {
   EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
 }
 
+// The engine's own imports: found beside the engine, never in the current
+// folder, where a batch file may have been started from anywhere.
+std::wstring dependencyPath() {
+  std::wstring path = enginePath(L"dependency");
+  return path.substr(0, path.find_last_of(L'\\') + 1) + L"qrndep.dll";
+}
+
+TEST(EngineImports, PlantedInCurrentFolderAreNotLoaded) {
+  Sandbox program(L"with-dependency");
+  Sandbox planted(L"");
+  ASSERT_TRUE(harness::copyFile(dependencyPath(), planted / L"qrndep.dll"));
+  harness::RunOptions options;
+  options.workDir = planted.dir();
+  RunResult run = program.run(L"-i clip.mp4", options);
+  expectCleanEnd(run);
+  expectMessageBox(run, kCannotLoad);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_FALSE(harness::pathExists(planted / L"qrndep-loaded.txt"));
+  EXPECT_FALSE(program.engineLoaded());
+}
+
+TEST(EngineImports, BesideTheEngineAreLoaded) {
+  Sandbox program(L"with-dependency", "version=42\n");
+  ASSERT_TRUE(harness::copyFile(dependencyPath(), program / L"qrndep.dll"));
+  Sandbox elsewhere(L"");
+  harness::RunOptions options;
+  options.workDir = elsewhere.dir();
+  RunResult run = program.run(L"-i clip.mp4 -ofolder " + program.dir(), options);
+  expectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(harness::pathExists(program / kReportName));
+}
+
 TEST(MissingLibrary, PlantedLibraryInCurrentFolderIsNotLoaded) {
   Sandbox program(L"");
   Sandbox planted(L"complete");
@@ -150,6 +184,7 @@ struct FaultCase {
   const char* name;
   const char* script;
   size_t callsMade;  // calls of a full run made up to the fault, the faulting one included
+  bool reportSaved;  // the fault came at unload, after the report was saved
 };
 
 class Faults : public testing::TestWithParam<FaultCase> {};
@@ -157,7 +192,7 @@ class Faults : public testing::TestWithParam<FaultCase> {};
 TEST_P(Faults, ShowExceptionBoxAndEndWithTwo) {
   const FaultCase& c = GetParam();
   Sandbox sandbox(L"complete", c.script);
-  RunResult run = sandbox.run(L"-i clip.mp4");
+  RunResult run = sandbox.run(L"-i clip.mp4 -ofolder " + sandbox.dir());
   expectCleanEnd(run);
   ASSERT_EQ(run.boxes.size(), 1u);
   const harness::Box& box = run.boxes[0];
@@ -169,13 +204,18 @@ TEST_P(Faults, ShowExceptionBoxAndEndWithTwo) {
   EXPECT_EQ(run.exitCode, 2u);
   std::vector<std::string> expected = fullRunLog(harness::toUtf8(sandbox.dir()), "clip.mp4", 0);
   expected.resize(1 + c.callsMade);
+  if (c.reportSaved) expected.push_back("detach");
   EXPECT_EQ(sandbox.log(), expected);
-  EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
+  EXPECT_EQ(harness::pathExists(sandbox / kReportName), c.reportSaved);
 }
 
+// The loader runs the engine's DllMain and hides a fault there; the program
+// still sees it, at load and at unload.
 const FaultCase kFaultCases[] = {
-    {"WriteInGetInfo", "fault=GetInfo\nfaultkind=write\n", 5},
-    {"ReadInReFormFull", "fault=ReFormFull\nfaultkind=read\n", 6},
+    {"WriteInGetInfo", "fault=GetInfo\nfaultkind=write\n", 5, false},
+    {"ReadInReFormFull", "fault=ReFormFull\nfaultkind=read\n", 6, false},
+    {"WriteInDllMainAtLoad", "fault=attach\nfaultkind=write\n", 0, false},
+    {"ReadInDllMainAtUnload", "fault=detach\nfaultkind=read\n", 9, true},
 };
 INSTANTIATE_TEST_SUITE_P(Analysis, Faults, testing::ValuesIn(kFaultCases), CaseName());
 

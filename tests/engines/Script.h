@@ -6,7 +6,8 @@
 //   text=68690d0a     ReFormFull's bytes, hex (default none); a 1,024-byte text
 //                     fills ReportText with no terminator
 //   comment=6162      GetDllComment's bytes, hex (default none)
-//   fault=GetInfo     the call that faults (default none)
+//   fault=GetInfo     the call that faults (default none); "attach" and
+//                     "detach" fault in DllMain when loaded and unloaded
 //   faultkind=write   "write" to a read-only page or "read" from 0x10 (default write)
 #pragma once
 

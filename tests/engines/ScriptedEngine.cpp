@@ -2,6 +2,7 @@
 // logs every call with its arguments, in order, to qrnlog.txt beside it.
 // Log lines (UTF-8, LF):
 //   attach acp=<GetACP()>          when the library is loaded
+//   detach                         when it is unloaded, if scripted to fault there
 //   Unicode | GetDllVersion | Init | GetDllComment | InitFree | GetFileFormat
 //   SetPath <folder>
 //   GetInfo media=<MediaPath> flags=<Flags>
@@ -145,6 +146,11 @@ int __stdcall GetFileFormat() {
 }
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) {
+    // Logged only when scripted, so that ordinary runs keep their logs.
+    if (gScript.faultCall == "detach") enter("detach");
+    return TRUE;
+  }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;
   wchar_t path[kPathCapacity] = {};
   DWORD n = GetModuleFileNameW(module, path, kPathCapacity);
@@ -152,6 +158,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   gFolder = full.substr(0, full.find_last_of(L'\\') + 1);
   gScript = engine_script::parseScript(readScript());
   log("attach acp=" + std::to_string(GetACP()));
+  faultIf("attach");
   return TRUE;
 }
 

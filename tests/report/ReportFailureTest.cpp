@@ -1,5 +1,6 @@
 // Saving the report when it cannot be saved: each reason the file cannot be
-// created, runs that stop before the report, and replacing an existing one.
+// created, devices in place of a file, runs that stop before the report, and
+// replacing an existing one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,55 @@ TEST_P(CreateFailures, RaiseEFCreateErrorAndLeaveTheFolderAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, CreateFailures, testing::ValuesIn(kCreateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Reports written to a device -----------------------------------------------
+
+struct DeviceCase {
+  const char* name;
+  const wchar_t* arguments;
+  const wchar_t* device;  // the device the report path names
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+const DeviceCase kDeviceCases[] = {
+    {"Nul", L"-i {dir}clip.mp4 -ofilename NUL", L"\\\\.\\NUL"},
+    {"NulWithExtension", L"-i {dir}clip.mp4 -ofilename nul.txt", L"\\\\.\\NUL"},
+    {"NulInDeviceFolder", L"-i {dir}clip.mp4 -ofolder \\\\.\\ -ofilename NUL", L"\\\\.\\NUL"},
+    {"Aux", L"-i {dir}clip.mp4 -ofilename AUX", L"\\\\.\\AUX"},
+    {"Com1", L"-i {dir}clip.mp4 -ofilename COM1", L"\\\\.\\COM1"},
+    {"Lpt1", L"-i {dir}clip.mp4 -ofilename LPT1", L"\\\\.\\LPT1"},
+};
+
+class Devices : public testing::TestWithParam<DeviceCase> {};
+
+// A batch file that names the null device discards the report: the run goes
+// through as for a file. A device this machine lacks cannot be created, as a
+// missing folder cannot.
+TEST_P(Devices, TakeTheReportStraight) {
+  const DeviceCase& c = GetParam();
+  ProgramCopy program(L"device");
+  ASSERT_TRUE(program.ready());
+  ASSERT_TRUE(program.setScript(newReportScript()));
+  vcl::UniqueFile probe(CreateFileW(c.device, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  const DWORD missing = probe ? 0 : GetLastError();
+  probe.reset();
+  const std::vector<std::wstring> before = folderEntries(program.folder());
+
+  harness::RunResult run = program.run(c.arguments);
+
+  if (missing != 0) {
+    EXPECT_TRUE(exceptionBox(run, exceptionBoxText(createErrorMessage(c.device, missing))));
+  } else {
+    EXPECT_TRUE(cleanRun(run));
+    const std::string log = harness::readFileBytes(program / L"qrnlog.txt").value_or("");
+    EXPECT_NE(log.find("\nInitFree\n"), std::string::npos) << log;
+  }
+  EXPECT_EQ(folderEntries(program.folder()), before) << "a file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, Devices, testing::ValuesIn(kDeviceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Runs that stop before the report -----------------------------------------

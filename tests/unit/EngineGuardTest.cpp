@@ -108,4 +108,46 @@ TEST(EngineGuard, InnerHandlersStillHandleTheirOwnExceptions) {
   EXPECT_TRUE(handledInside);
 }
 
+// A handler inside the call that hides what it catches, as the system's
+// loader does with a fault in a library's entry point.
+bool hiddenFault(void (*fn)()) {
+  engine_guard::Fault inner;
+  return !engine_guard::callUnderGuard([](void* f) { reinterpret_cast<void (*)()>(f)(); },
+                                       reinterpret_cast<void*>(fn), inner);
+}
+
+TEST(WitnessedCall, SeesHardwareFaultsThatAreHiddenInside) {
+  const struct {
+    const char* name;
+    void (*fn)();
+    bool ownModule;  // watch for faults in this program only, not anywhere
+    bool seen;
+  } cases[] = {
+      {"hidden write fault", &writeBad, false, true},
+      {"hidden read fault", [] { readBad(); }, false, true},
+      {"fault in the watched module", &writeBad, true, true},
+      {"a program's own exception is no fault", [] { raiseCode(0xE0000001); }, false, false},
+      {"no exception", [] {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_guard::Fault fault;
+    bool seen = true;
+    witnessedCall([&] { return hiddenFault(c.fn); }, c.ownModule ? GetModuleHandleW(nullptr) : nullptr, fault, seen);
+    EXPECT_EQ(seen, c.seen);
+    if (c.seen) EXPECT_EQ(std::wstring(fault.module), L"unit_tests.exe");
+  }
+}
+
+TEST(WitnessedCall, IgnoresFaultsOutsideTheWatchedModule) {
+  engine_guard::Fault fault;
+  bool seen = true;
+  // kernel32 stands for another library: the fault is this program's.
+  witnessedCall([] { return hiddenFault(&writeBad); }, GetModuleHandleW(L"kernel32.dll"), fault, seen);
+  EXPECT_FALSE(seen);
+  // The watch ends with the call: later faults are not recorded.
+  EXPECT_TRUE(hiddenFault(&writeBad));
+  EXPECT_EQ(fault.code, 0u);
+}
+
 }  // namespace
