@@ -11,6 +11,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 import zipfile
 
@@ -19,11 +20,20 @@ settings = {}
 kPackageFiles = {"quorrinbat.exe", "qrn.dll", "README.txt", "analyze-folder.bat"}
 kOptions = ["-i", "-ofilenamefix", "-ofilename", "-ofoldermedia", "-ofolder",
             "-mpwg2delaymsec", "-mpeg2delaypts", "-mpeg2delaysample", "-wavpackmetaseek"]
-# Three kinds of media, named as a user's files might be: blanks included.
-# The batch file takes *.mpg before *.wav before *.flac.
-kMedia = [("ps2-mp2-audio-500ms-late-bf2.mpg", "late audio.mpg"),
-          ("wav-pcm16-mono.wav", "mono.wav"),
-          ("flac-16bit-tags.flac", "tagged clip.flac")]
+# A media library of two levels, named as a user's files might be: blanks,
+# &, %, !, ^, parentheses and Japanese. (fixture, path under the library)
+kTree = [("ps2-mp2-audio-500ms-late-bf2.mpg", "late audio & more.mpg"),
+         ("wav-pcm16-mono.wav", "50% mono.wav"),
+         ("flac-16bit-tags.flac", "sub (1)/tagged!clip.flac"),
+         ("mp3-id3v2.mp3", "sub (1)/x^y.mp3"),
+         ("wav-pcm16-mono.wav", "sub (1)/日本語のクリップ.wav"),
+         ("wav-pcm16-mono.wav", "sub (1)/broken.wav"),
+         ("flac-16bit-tags.flac", "sub (1)/done.flac")]
+# broken.wav's report is read-only and older than it, so it cannot be
+# written; done.flac's report is newer than it, so it is up to date.
+kBroken = "sub (1)/broken.wav"
+kDone = "sub (1)/done.flac"
+kEarlierReport = b"an earlier report\r\n"
 # A run that shows a box nobody presses would wait for ever; this ends it.
 kBatchTimeoutSeconds = 120
 # cmd and the program write their console text in the rig's code page.
@@ -37,8 +47,17 @@ def windowsPath(unixPath):
     return "C:\\" + relative.replace("/", "\\")
 
 
-def stem(name):
-    return os.path.splitext(name)[0]
+def reportName(name):
+    """The report of a media file: its name with .txt for its extension."""
+    return os.path.splitext(name)[0] + ".txt"
+
+
+def reportOf(root, name):
+    return os.path.join(root, reportName(name))
+
+
+def windowsName(name):
+    return name.replace("/", "\\")
 
 
 def setUpModule():
@@ -71,15 +90,26 @@ class ReleaseZipTest(unittest.TestCase):
             archive.extractall(folder, [n for n in archive.namelist() if n not in leaveOut])
         return folder
 
-    def mediaFolder(self):
-        folder = os.path.join(self.root, "my clips")
-        os.makedirs(folder)
-        for fixture, name in kMedia:
-            shutil.copyfile(os.path.join(settings["media"], fixture), os.path.join(folder, name))
-        return folder
+    def library(self):
+        """The media tree, with done.flac's report up to date and broken.wav's
+        read-only and stale. Its root folder."""
+        root = os.path.join(self.root, "my library")
+        for fixture, name in kTree:
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            shutil.copyfile(os.path.join(settings["media"], fixture), path)
+        hourAgo = time.time() - 3600
+        for name in (kBroken, kDone):
+            with open(reportOf(root, name), "wb") as file:
+                file.write(kEarlierReport)
+        os.utime(os.path.join(root, kDone), (hourAgo, hourAgo))
+        os.utime(reportOf(root, kBroken), (hourAgo, hourAgo))
+        os.chmod(reportOf(root, kBroken), 0o444)
+        return root
 
-    def runBatch(self, package, media, display):
-        """Runs the batch file; its exit code and console text."""
+    def runBatch(self, package, *arguments, display=False):
+        """Runs the batch file with arguments (folders under the prefix's C:
+        drive given by their Linux paths); its exit code and console text."""
         environment = dict(os.environ)
         if not display:
             # Without a display every box fails at once, as if OK were pressed.
@@ -87,7 +117,9 @@ class ReleaseZipTest(unittest.TestCase):
         # Started from the package folder by its bare name: cmd /c drops the
         # outer quotes of a line with more than two, so only the media folder
         # is quoted; %~dp0 still holds the blank of the package's folder.
-        command = ["wine", "cmd", "/c", "analyze-folder.bat", windowsPath(media)]
+        driveC = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        command = ["wine", "cmd", "/c", "analyze-folder.bat"] + [
+            windowsPath(a) if a.startswith(driveC) else a for a in arguments]
         try:
             done = subprocess.run(command, env=environment, cwd=package, capture_output=True,
                                   stdin=subprocess.DEVNULL,
@@ -99,8 +131,26 @@ class ReleaseZipTest(unittest.TestCase):
             self.fail("the batch file did not end: a box is probably waiting for OK")
         return done.returncode, done.stdout.decode(kConsoleCodePage, "replace")
 
-    def reports(self, media):
-        return sorted(n for n in os.listdir(media) if n.endswith(".txt"))
+    def reports(self, root):
+        """Every report under root: relative name -> (bytes, modification time)."""
+        found = {}
+        for folder, _, names in os.walk(root):
+            for name in names:
+                if name.endswith(".txt"):
+                    path = os.path.join(folder, name)
+                    with open(path, "rb") as file:
+                        found[os.path.relpath(path, root)] = (file.read(), os.stat(path).st_mtime_ns)
+        return found
+
+    def assertReportOf(self, report, mediaName):
+        """A report as the tool writes it, headed by the media file's name."""
+        self.assertTrue(report.endswith(b"\r\n"), report)
+        self.assertEqual(report.count(b"\n"), report.count(b"\r\n"), report)
+        lines = report[:-2].split(b"\r\n")
+        self.assertEqual(lines[0].decode(kConsoleCodePage), os.path.basename(mediaName))
+        self.assertGreater(len(lines), 3, report)
+        self.assertEqual(lines[-2], b"")
+        self.assertRegex(lines[-1], rb"^quorrin DLL \d{6,} Unicode ")
 
     def testZipHoldsTheToolItsEngineAndWindowsText(self):
         with zipfile.ZipFile(settings["zip"]) as archive:
@@ -121,52 +171,79 @@ class ReleaseZipTest(unittest.TestCase):
             with self.subTest(fragment):
                 self.assertIn(fragment, readmeText)
 
-    def testBatchWritesOneReportPerMediaFile(self):
+    def testBatchWalksTheTreeKeepsGoingAndPassesOverWhatIsDone(self):
         package = self.unpack()
-        media = self.mediaFolder()
-        code, console = self.runBatch(package, media, display=True)
-        self.assertEqual(code, 0, console)
-        self.assertIn(f"{len(kMedia)} report(s) written.", console)
-        self.assertEqual(self.reports(media), sorted(stem(name) + ".txt" for _, name in kMedia))
-        for _, name in kMedia:
+        root = self.library()
+        before = self.reports(root)
+
+        code, console = self.runBatch(package, root, "/s")
+        self.assertEqual(code, 1, console)
+        lines = console.splitlines()
+        for index, (_, name) in enumerate(sorted(kTree, key=lambda entry: entry[1])):
             with self.subTest(name):
-                with open(os.path.join(media, stem(name) + ".txt"), "rb") as file:
-                    report = file.read()
-                self.assertTrue(report.endswith(b"\r\n"), report)
-                self.assertEqual(report.count(b"\n"), report.count(b"\r\n"), report)
-                lines = report[:-2].split(b"\r\n")
-                self.assertEqual(lines[0].decode(kConsoleCodePage), name)
-                self.assertGreater(len(lines), 3, report)
-                self.assertEqual(lines[-2], b"")
-                self.assertRegex(lines[-1], rb"^quorrin DLL \d{6,} Unicode ")
+                # Every file has its progress line, with the count known from the start.
+                self.assertTrue(any(re.match(r"\[\d/%d\] " % len(kTree), line) and
+                                    line.endswith(windowsName(name)) for line in lines), console)
+        broken = windowsPath(os.path.join(root, kBroken))
+        self.assertIn(f"failed (exit code 2: an error was shown, the report may be missing): {broken}",
+                      lines)
+        self.assertIn(f"up to date, passed over: {windowsPath(os.path.join(root, kDone))}", console)
+        self.assertEqual(lines[-1], f"5 written, 1 up to date, 1 failed, of {len(kTree)}.")
+        after = self.reports(root)
+        written = {name for name in after if name not in before}
+        self.assertEqual(written, {os.path.normpath(reportName(name)) for _, name in kTree
+                                   if name not in (kBroken, kDone)})
+        for _, name in kTree:
+            if name not in (kBroken, kDone):
+                with self.subTest(name):
+                    self.assertReportOf(after[os.path.normpath(reportName(name))][0], name)
+        for name in (kBroken, kDone):
+            with self.subTest(name):
+                key = os.path.normpath(reportName(name))
+                self.assertEqual(after[key], before[key], "an earlier report was rewritten")
 
-    def testFailedRunStopsTheBatch(self):
-        blocked = kMedia[0][1]
-        # (what, files left out of the zip, report names taken by folders, exit code)
-        cases = [
-            ("no qrn.dll beside the program", ("qrn.dll",), (), 1),
-            ("the first report cannot be written", (), (stem(blocked) + ".txt",), 2),
-        ]
-        for what, leaveOut, takenNames, exitCode in cases:
-            with self.subTest(what):
-                shutil.rmtree(self.root)
-                os.makedirs(self.root)
-                package = self.unpack(leaveOut)
-                media = self.mediaFolder()
-                for name in takenNames:
-                    os.makedirs(os.path.join(media, name))
-                code, console = self.runBatch(package, media, display=False)
-                self.assertEqual(code, 1, console)
-                self.assertEqual(console.count("failed on"), 1, console)
-                self.assertIn(f'failed on "{blocked}" with exit code {exitCode}', console)
-                # The runs after the failed one never happened.
-                self.assertEqual(self.reports(media), sorted(takenNames))
+        # A second run finds everything done but the file that still fails.
+        code, console = self.runBatch(package, root, "/s")
+        self.assertEqual(code, 1, console)
+        self.assertEqual(console.splitlines()[-1], f"0 written, 6 up to date, 1 failed, of {len(kTree)}.")
+        self.assertEqual(self.reports(root), after, "the second run wrote a report")
 
-    def testBatchNeedsAnExistingFolder(self):
+        # Without /s only the top folder; /force writes its reports anew.
+        code, console = self.runBatch(package, root, "/force")
+        self.assertEqual(code, 0, console)
+        self.assertEqual(console.splitlines()[-1], "2 written, 0 up to date, 0 failed, of 2.")
+        again = self.reports(root)
+        for _, name in kTree:
+            key = os.path.normpath(reportName(name))
+            with self.subTest(name):
+                if "/" in name:
+                    self.assertEqual(again[key], after[key])
+                else:
+                    self.assertNotEqual(again[key][1], after[key][1], "not written anew")
+
+    def testEngineThatCannotBeLoadedStopsTheBatch(self):
+        package = self.unpack(("qrn.dll",))
+        root = self.library()
+        before = self.reports(root)
+        code, console = self.runBatch(package, root, "/s")
+        self.assertEqual(code, 1, console)
+        lines = console.splitlines()
+        self.assertEqual(sum(line.startswith("failed (exit code 1: qrn.dll could not be loaded)")
+                             for line in lines), 1, console)
+        self.assertIn("Stopped: qrn.dll could not be loaded, so no file can be analysed.", lines)
+        self.assertEqual(lines[-1], f"0 written, 0 up to date, 1 failed, of {len(kTree)}.")
+        self.assertEqual(self.reports(root), before)
+
+    def testWrongArgumentsEndWithTwo(self):
         package = self.unpack()
-        code, console = self.runBatch(package, os.path.join(self.root, "missing"), display=False)
-        self.assertEqual(code, 2, console)
-        self.assertIn("folder not found", console)
+        cases = [("missing folder", [os.path.join(self.root, "missing")], "folder not found"),
+                 ("unknown option", [self.root, "/x"], "usage: analyze-folder.bat FOLDER [/s] [/force]"),
+                 ("two folders", [self.root, self.root], "usage:")]
+        for what, arguments, message in cases:
+            with self.subTest(what):
+                code, console = self.runBatch(package, *arguments)
+                self.assertEqual(code, 2, console)
+                self.assertIn(message, console)
 
 
 if __name__ == "__main__":
