@@ -165,7 +165,8 @@ struct LabelCase {
 
 TEST(MpegTs, LanguagesAndSubtitlesFromDescriptors) {
   const LabelCase cases[] = {
-      {"ISO 639 language", 0x03, {0x0A, 0x04, 'j', 'p', 'n', 0}, StreamKind::Audio, "MPEG-1 Audio Layer II", "jpn"},
+      {"ISO 639 language", 0x03, {0x0A, 0x04, 'j', 'p', 'n', 0}, StreamKind::Audio, "MPEG-1 Audio Layer II",
+       "jpn"},
       {"upper case folded", 0x03, {0x0A, 0x04, 'E', 'N', 'G', 0}, StreamKind::Audio, "MPEG-1 Audio Layer II", "eng"},
       {"undetermined", 0x03, {0x0A, 0x04, 'u', 'n', 'd', 0}, StreamKind::Audio, "MPEG-1 Audio Layer II", ""},
       {"not letters", 0x03, {0x0A, 0x04, 0, 0, 0, 0}, StreamKind::Audio, "MPEG-1 Audio Layer II", ""},

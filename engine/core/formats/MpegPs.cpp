@@ -3,6 +3,8 @@
 // map gives), durations from the first and last PTS of each stream (tail
 // window), and the audio delay. A file cut from a longer recording is read
 // from its first whole pack.
+#include <algorithm>
+
 #include "Formats.h"
 #include "mpeg/Pes.h"
 #include "mpeg/ProgramStreamMap.h"
@@ -32,6 +34,8 @@ constexpr uint8_t kStreamMap = 0xBC;
 constexpr uint8_t kPrivateStream1 = 0xBD;
 constexpr size_t kMpeg2PackBytes = 14;
 constexpr size_t kMpeg1PackBytes = 12;
+// An MPEG-2 pack header may end with up to 7 stuffing bytes.
+constexpr size_t kMaxPackStuffing = 7;
 constexpr size_t kStartCodeBytes = 4;
 constexpr size_t kPesPrefixBytes = 6;
 constexpr uint32_t kPrivateKey = 0xBD00;
@@ -73,7 +77,7 @@ size_t packLength(const uint8_t* data, size_t size, size_t pos, bool& mpeg2) {
   if ((p[4] & 0xC4) == 0x44 && size - pos >= kMpeg2PackBytes) {
     if (!(p[6] & 4) || !(p[8] & 4) || !(p[9] & 1) || (p[12] & 3) != 3) return 0;
     mpeg2 = true;
-    return kMpeg2PackBytes + (p[13] & 7);
+    return kMpeg2PackBytes + (p[13] & kMaxPackStuffing);
   }
   if ((p[4] & 0xF1) == 0x21 && (p[6] & 1) && (p[8] & 1) && (p[9] & 0x80) && (p[11] & 1)) {
     mpeg2 = false;
@@ -202,7 +206,9 @@ EsTrack* tailTrackFor(PsState& st, const PesHeader& pes, const uint8_t* payload,
   bool priv = pes.streamId == kPrivateStream1;
   if (priv && size == 0) return nullptr;
   EsTrack* t = st.table.find(priv ? (kPrivateKey | payload[0]) : pes.streamId);
-  if (t && priv) dataAt = t->codec == EsCodec::Lpcm ? kLpcmSubHeader : t->info.kind == StreamKind::Subtitle ? 0 : kAc3SubHeader;
+  if (!t || !priv) return t;
+  if (t->codec == EsCodec::Lpcm) dataAt = kLpcmSubHeader;
+  else if (t->info.kind != StreamKind::Subtitle) dataAt = kAc3SubHeader;
   return t;
 }
 
@@ -225,7 +231,8 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
   const uint8_t* payload = p + pes.payloadOffset;
   size_t payloadSize = length - pes.payloadOffset;
   size_t dataAt = 0;
-  EsTrack* t = head ? trackFor(st, pes, payload, payloadSize, dataAt) : tailTrackFor(st, pes, payload, payloadSize, dataAt);
+  EsTrack* t = head ? trackFor(st, pes, payload, payloadSize, dataAt)
+                    : tailTrackFor(st, pes, payload, payloadSize, dataAt);
   if (!t || dataAt > payloadSize) return;
   if (!head) {
     st.table.addTailPacket(*t, pes.hasPts, pes.pts, payloadSize - dataAt);
@@ -254,7 +261,7 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
     }
     if (code == kPackStart) {
       bool mpeg2 = false;
-      if (size - pos < kMpeg2PackBytes + 7 && !w.final) return pos;
+      if (size - pos < kMpeg2PackBytes + kMaxPackStuffing && !w.final) return pos;
       size_t len = packLength(data, size, pos, mpeg2);
       if (len == 0) {
         pos += kStartCodeBytes;

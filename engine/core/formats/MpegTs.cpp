@@ -3,6 +3,8 @@
 // languages, the streams' first bytes for parameters, PTS from the head and
 // the tail for durations, and the audio delay. A file cut from a longer
 // recording is read from its first run of whole packets.
+#include <algorithm>
+
 #include "Formats.h"
 #include "mpeg/Pes.h"
 #include "mpeg/StreamTable.h"

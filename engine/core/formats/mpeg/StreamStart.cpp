@@ -46,7 +46,8 @@ Verdict isHeader(const uint8_t* data, size_t size, size_t at, EsCodec codec, boo
     found = EsCodec::MpegVideo;
     return Verdict::Yes;
   }
-  if ((sniff || codec == EsCodec::Hevc) && left > 4 && data[at + 4] == 1 && (b == kHevcVps << 1 || b == kHevcSps << 1)) {
+  bool hevcSet = b == kHevcVps << 1 || b == kHevcSps << 1;
+  if ((sniff || codec == EsCodec::Hevc) && hevcSet && left > 4 && data[at + 4] == 1) {
     // HEVC NAL header: type in bits 1-6, layer 0, temporal id 1. MPEG-2
     // slices never follow their code with 01 (quantiser scale 0 is barred).
     found = EsCodec::Hevc;

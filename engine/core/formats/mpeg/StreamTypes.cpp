@@ -87,6 +87,21 @@ bool hasRegistration(const uint8_t* desc, size_t size, const char* format) {
   return false;
 }
 
+namespace {
+
+// Private PES data named by one of its descriptors; false when this one does not.
+bool typeFromDescriptor(uint8_t tag, const uint8_t* descriptor, size_t size, EsDescription& out) {
+  if (tag == kAc3Descriptor || hasRegistration(descriptor, size, "AC-3")) out.codec = EsCodec::Ac3;
+  else if (tag == kEac3Descriptor || hasRegistration(descriptor, size, "EAC3")) out.codec = EsCodec::Eac3;
+  else if (tag == kDtsDescriptor) out.name = kDtsName, out.kind = StreamKind::Audio;
+  else if (tag == kDvbSubtitleDescriptor) out.name = kDvbSubtitleName, out.kind = StreamKind::Subtitle;
+  else if (tag == kTeletextDescriptor) out.name = kTeletextName, out.kind = StreamKind::Subtitle;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
 EsDescription describeStream(uint8_t type, const uint8_t* desc, size_t size, bool hdmv) {
   EsDescription out = byType(type, hdmv);
   bool typed = out.codec != EsCodec::Unknown || out.name;
@@ -99,15 +114,7 @@ EsDescription describeStream(uint8_t type, const uint8_t* desc, size_t size, boo
     // Subtitle descriptors carry their language first, like ISO 639 ones.
     bool languageFirst = tag == kLanguageDescriptor || tag == kDvbSubtitleDescriptor || tag == kTeletextDescriptor;
     if (languageFirst && len >= kLanguageCodeBytes && out.language.empty()) out.language = languageCode(body);
-    if (!typed && type == kPrivatePesType) {
-      if (tag == kAc3Descriptor) out = EsDescription{EsCodec::Ac3, nullptr, StreamKind::Data, out.language}, typed = true;
-      else if (tag == kEac3Descriptor) out = EsDescription{EsCodec::Eac3, nullptr, StreamKind::Data, out.language}, typed = true;
-      else if (tag == kDtsDescriptor) out.name = kDtsName, out.kind = StreamKind::Audio, typed = true;
-      else if (tag == kDvbSubtitleDescriptor) out.name = kDvbSubtitleName, out.kind = StreamKind::Subtitle, typed = true;
-      else if (tag == kTeletextDescriptor) out.name = kTeletextName, out.kind = StreamKind::Subtitle, typed = true;
-      else if (hasRegistration(desc + i, len + 2u, "AC-3")) out.codec = EsCodec::Ac3, typed = true;
-      else if (hasRegistration(desc + i, len + 2u, "EAC3")) out.codec = EsCodec::Eac3, typed = true;
-    }
+    if (!typed && type == kPrivatePesType) typed = typeFromDescriptor(tag, desc + i, len + 2u, out);
     i += 2u + len;
   }
   return out;
