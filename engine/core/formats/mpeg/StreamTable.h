@@ -19,9 +19,11 @@ constexpr size_t kMaxTracks = 32;
 constexpr size_t kSpacingSamples = 32;
 // Bytes of each elementary stream kept for probing its parameters.
 constexpr size_t kProbeBytes = 16 * 1024;
-// Time stamps a video stream shows before its earliest one is trusted for
-// the delay (codecs without a GOP tracker) and its spacing for a frame rate.
-constexpr size_t kVideoStampsWanted = 8;
+// Time stamps a video stream whose headers give its frame rate shows before
+// its earliest one is trusted (the start of codecs without a GOP tracker:
+// reordering moves a picture a few places at most); without a rate in the
+// headers, kSpacingSamples are wanted for the spacing.
+constexpr size_t kVideoStampsWanted = 4;
 
 // The last time stamps of a stream, from the tail of the file.
 struct TailStamps {
