@@ -222,6 +222,47 @@ TEST(MpegTs, PmtOverSeveralPackets) {
   }
 }
 
+// One transport packet of pid: payload at the end, stuffing before it.
+Bytes tsPacket(uint16_t pid, bool unitStart, const Bytes& payload) {
+  Bytes p{0x47, static_cast<uint8_t>((unitStart ? 0x40 : 0) | pid >> 8), static_cast<uint8_t>(pid), 0x30};
+  size_t fieldLength = 184 - 1 - payload.size();
+  p.push_back(static_cast<uint8_t>(fieldLength));
+  if (fieldLength > 0) p.push_back(0x00);
+  while (p.size() < 188 - payload.size()) p.push_back(0xFF);
+  add(p, payload);
+  return p;
+}
+
+// A long adaptation field leaves the PES header no room: it ends in the
+// next packet of its PID, and its time stamp still counts.
+TEST(MpegTs, PesHeaderOverTwoPackets) {
+  Bytes first = pesPacket(kAudioId, 3600, mp2Frames(1), true);
+  Bytes second = pesPacket(kAudioId, 3600 + 2 * 2160, mp2Frames(1), true);
+  for (size_t split : {3u, 6u, 9u, 12u, 13u}) {
+    SCOPED_TRACE(split);
+    Bytes ts = transportStream({{kAudioPid, 0x03, {}}}, {});
+    add(ts, tsPacket(kAudioPid, true, Bytes(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(split))));
+    Bytes rest(first.begin() + static_cast<std::ptrdiff_t>(split), first.end());
+    for (size_t at = 0; at < rest.size(); at += 150) {
+      size_t take = std::min<size_t>(150, rest.size() - at);
+      add(ts, tsPacket(kAudioPid, false, Bytes(rest.begin() + static_cast<std::ptrdiff_t>(at),
+                                              rest.begin() + static_cast<std::ptrdiff_t>(at + take))));
+    }
+    for (size_t at = 0; at < second.size(); at += 150) {
+      size_t take = std::min<size_t>(150, second.size() - at);
+      add(ts, tsPacket(kAudioPid, at == 0, Bytes(second.begin() + static_cast<std::ptrdiff_t>(at),
+                                                 second.begin() + static_cast<std::ptrdiff_t>(at + take))));
+    }
+    MemoryFile file(std::move(ts));
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_TRUE(info.recognised);
+    ASSERT_EQ(info.streams.size(), 1u);
+    EXPECT_EQ(info.streams[0].sampleRate, 48000u);
+    // From the first stamp to the end of the second packet's frame.
+    EXPECT_NEAR(info.streams[0].duration, 3 * 2160 / 90000.0, 1e-9);
+  }
+}
+
 struct EndCase {
   const char* name;
   bool ts;

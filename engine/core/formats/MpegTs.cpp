@@ -40,6 +40,9 @@ constexpr uint8_t kPmtTable = 0x02;
 constexpr size_t kMaxPmtPids = 16;
 constexpr size_t kSectionHeader = 8;
 constexpr size_t kCrcBytes = 4;
+// A PES header with all its optional fields fits in this many bytes (9 fixed,
+// at most 255 more); one cut by the end of its packet is completed from the next.
+constexpr size_t kMaxPesHeaderBytes = 9 + 255;
 // PSI sections are at most 1024 bytes long (a 10-bit length after 3 bytes).
 constexpr size_t kMaxSectionBytes = 1024;
 
@@ -211,25 +214,41 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
     }
     EsTrack* t = st.table.find(pid);
     if (!t) continue;
-    if (unitStart) {
-      PesHeader pes;
-      // A PES header longer than one packet is not worth assembling.
-      if (!parsePesHeader(payload, n, pes) || pes.payloadOffset > n) {
-        t->started = false;
-        continue;
-      }
-      if (!head) {
-        st.table.addTailPacket(*t, pes.hasPts, pes.pts, n - pes.payloadOffset);
-        continue;
-      }
-      t->started = true;
-      if (t->codec == EsCodec::Unknown && t->info.codec.empty())
-        t->codec = codecFromContent(pes.streamId, payload + pes.payloadOffset, n - pes.payloadOffset);
-      st.table.addPacket(*t, pes.hasPts, pes.pts, n - pes.payloadOffset);
-      st.table.addPayload(*t, payload + pes.payloadOffset, n - pes.payloadOffset, pes.hasPts, pes.pts);
-    } else if (head && t->started) {
-      st.table.addPayload(*t, payload, n, false, 0);
+    const uint8_t* unit = payload;
+    size_t unitSize = n, before = 0;  // header bytes from the previous packet
+    if (!unitStart && !t->pesStart.empty()) {
+      before = t->pesStart.size();
+      // The rest of a PES header that the end of its packet cut.
+      size_t take = std::min(n, kMaxPesHeaderBytes - t->pesStart.size());
+      t->pesStart.insert(t->pesStart.end(), payload, payload + take);
+      unit = t->pesStart.data();
+      unitSize = t->pesStart.size();
+    } else if (!unitStart) {
+      if (head && t->started) st.table.addPayload(*t, payload, n, false, 0);
+      continue;
     }
+    PesHeader pes;
+    // The header must end in this packet (after what came before).
+    bool whole = parsePesHeader(unit, unitSize, pes) && pes.payloadOffset <= unitSize && pes.payloadOffset >= before;
+    t->pesStart.clear();
+    if (!whole) {
+      // Perhaps cut by the end of the packet (a long adaptation field came
+      // first): the next packet of this PID holds the rest.
+      if (unitStart) t->pesStart.assign(payload, payload + n);
+      t->started = false;
+      continue;
+    }
+    const uint8_t* data = payload + (pes.payloadOffset - before);
+    size_t dataSize = n - (pes.payloadOffset - before);
+    if (!head) {
+      st.table.addTailPacket(*t, pes.hasPts, pes.pts, dataSize);
+      continue;
+    }
+    t->started = true;
+    if (t->codec == EsCodec::Unknown && t->info.codec.empty())
+      t->codec = codecFromContent(pes.streamId, data, dataSize);
+    st.table.addPacket(*t, pes.hasPts, pes.pts, dataSize);
+    st.table.addPayload(*t, data, dataSize, pes.hasPts, pes.pts);
   }
   return pos;
 }

@@ -108,7 +108,10 @@ void StreamTable::addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dat
 }
 
 void StreamTable::clearTail() {
-  for (auto& t : tracks_) t.tail = TailStamps();
+  for (auto& t : tracks_) {
+    t.tail = TailStamps();
+    t.pesStart.clear();
+  }
 }
 
 bool StreamTable::isSettled(EsTrack& t) {

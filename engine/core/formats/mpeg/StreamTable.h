@@ -45,6 +45,7 @@ struct EsTrack {
   int64_t spacing[kSpacingSamples] = {};  // first time stamps, relative like minOffset
   size_t spacingCount = 0;
   bool started = false;        // a PES start was seen (transport streams join mid-packet)
+  std::vector<uint8_t> pesStart;  // a PES header cut by the end of its transport packet
   bool settled = false;        // the head gave all that is reported
   uint64_t lastPayload = 0;    // bytes since the last PES time stamp (LPCM duration)
   TailStamps tail;
