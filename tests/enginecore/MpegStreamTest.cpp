@@ -7,6 +7,7 @@
 #include "MpegBuilder.h"
 #include "PieceFile.h"
 #include "core/Analyze.h"
+#include "core/formats/mpeg/GopTracker.h"
 #include "core/formats/mpeg/StreamStart.h"
 
 namespace qrn::test {
@@ -333,6 +334,48 @@ TEST(MpegReads, LargeStreamsReadTheirHeadAndTailOnly) {
       EXPECT_EQ(info.streams[i].sampleRate, expected.streams[i].sampleRate);
       EXPECT_EQ(info.streams[i].language, expected.streams[i].language);
     }
+  }
+}
+
+// A picture header with its temporal reference (display order in the group).
+Bytes picture(uint32_t temporalReference) {
+  return {0, 0, 1, 0x00, static_cast<uint8_t>(temporalReference >> 2),
+          static_cast<uint8_t>((temporalReference & 3) << 6 | 0x0F), 0xFF, 0xF8};
+}
+
+struct GopFeed {
+  Bytes bytes;
+  int64_t pts;  // negative: none
+};
+
+struct GopCase {
+  const char* name;
+  std::vector<GopFeed> feeds;
+  bool settled;
+  bool known;
+  int64_t earliest;
+};
+
+TEST(GopTracker, SettledByTheFirstPictureShownOrTheGroupsEnd) {
+  const Bytes seq = mpegSequenceHeader(true), gop = mpegGroupHeader();
+  const GopCase cases[] = {
+      {"open group: I then the B shown first", {{join({seq, gop, picture(2)}), 10800}, {picture(0), 3600}}, true,
+       true, 3600},
+      {"open group: not yet the first shown", {{join({seq, gop, picture(2)}), 10800}, {picture(1), 7200}}, false,
+       true, 7200},
+      {"first shown without a stamp waits for the group's end",
+       {{join({seq, gop, picture(1)}), 7200}, {picture(0), -1}, {join({gop, picture(1)}), 100}}, true, true, 7200},
+      {"pictures before the first header are not the group's",
+       {{join({picture(0), picture(1)}), 900}, {join({seq, gop, picture(0)}), 4500}}, true, true, 4500},
+      {"nothing but a cut group", {{join({picture(0), picture(1)}), 900}}, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GopTracker tracker;
+    for (const auto& f : c.feeds) tracker.feed(f.bytes.data(), f.bytes.size(), f.pts >= 0, f.pts < 0 ? 0 : f.pts);
+    EXPECT_EQ(tracker.settled(), c.settled);
+    EXPECT_EQ(tracker.known(), c.known);
+    if (c.known) EXPECT_EQ(tracker.earliestPts(), c.earliest);
   }
 }
 
