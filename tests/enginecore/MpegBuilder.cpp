@@ -86,6 +86,40 @@ Bytes ac3Frame() {
   return b;
 }
 
+Bytes h264ParameterSets() {
+  // profile 66, level 30; poc type 2, one reference, 10 x 8 macroblocks,
+  // frame MBs only, no cropping, no VUI.
+  return {0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0xDA, 0x0A, 0x11, 0x90, 0, 0, 0, 1, 0x68, 0xCE, 0x38, 0x80};
+}
+
+Bytes adtsFrames(int count) {
+  constexpr size_t kFrame = 16;
+  Bytes b;
+  for (int i = 0; i < count; ++i) {
+    Bytes frame(kFrame, 0x21);
+    frame[0] = 0xFF, frame[1] = 0xF1, frame[2] = 0x50, frame[3] = 0x40;
+    frame[4] = static_cast<uint8_t>(kFrame >> 3), frame[5] = static_cast<uint8_t>((kFrame & 7) << 5 | 0x1F);
+    frame[6] = 0xFC;
+    append(b, frame);
+  }
+  return b;
+}
+
+Bytes programStreamMap(const std::vector<MapStream>& streams) {
+  Bytes entries;
+  for (const auto& s : streams) {
+    append(entries, {s.streamType, s.streamId, static_cast<uint8_t>(s.descriptors.size() >> 8),
+                     static_cast<uint8_t>(s.descriptors.size())});
+    append(entries, s.descriptors);
+  }
+  Bytes body{0x80, 0x01, 0x00, 0x00, static_cast<uint8_t>(entries.size() >> 8), static_cast<uint8_t>(entries.size())};
+  append(body, entries);
+  append(body, {0, 0, 0, 0});  // CRC, not checked
+  Bytes p{0, 0, 1, 0xBC, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+  append(p, body);
+  return p;
+}
+
 Bytes packHeader(bool mpeg2, int64_t scr) {
   if (mpeg2) {
     return {0, 0, 1, 0xBA,

@@ -16,6 +16,16 @@ Bytes mpegGroupHeader();
 Bytes mpegPicture();
 Bytes mp2Frames(int count);             // MPEG-1 Layer II, 48 kHz, 128 kb/s, stereo
 Bytes ac3Frame();                       // 48 kHz, 192 kb/s, 2/0
+Bytes h264ParameterSets();              // SPS and PPS: baseline, 160x128, no timing
+Bytes adtsFrames(int count);            // AAC LC, 44.1 kHz, mono
+
+// A program stream map entry and the map's packet (stream id 0xBC).
+struct MapStream {
+  uint8_t streamType;
+  uint8_t streamId;
+  Bytes descriptors;
+};
+Bytes programStreamMap(const std::vector<MapStream>& streams);
 
 // A PES packet; pts < 0 leaves the time stamp out.
 Bytes pesPacket(uint8_t streamId, int64_t pts, const Bytes& payload, bool mpeg2);

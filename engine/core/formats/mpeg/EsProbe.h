@@ -10,7 +10,10 @@
 namespace qrn {
 
 // What the container says a stream holds.
-enum class EsCodec { Unknown, MpegVideo, H264, Hevc, MpegAudio, Aac, Ac3, Lpcm };
+enum class EsCodec { Unknown, MpegVideo, H264, Hevc, MpegAudio, Aac, Ac3, Eac3, Lpcm };
+
+// True for the video codecs above.
+bool isVideoCodec(EsCodec codec);
 
 // Fills codec and parameters of `out` from the stream's first bytes. Fields
 // the bytes do not give stay unknown; the codec name falls back to the

@@ -1,6 +1,11 @@
 // GopTracker: the earliest presentation time among the pictures of the first
 // group of pictures of an MPEG-1/2 video stream. With B-frames the first
 // coded picture is not the first one shown, so its PTS is not the answer.
+// The group starts at the first sequence or group header (pictures before it
+// belong to a group cut off by the start of the file). The answer is
+// settled when the group ends, or earlier when its first picture in display
+// order (temporal reference 0) came with a time stamp: in a well-formed
+// stream no later picture of the group is shown before that one.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +22,26 @@ class GopTracker {
   bool known() const { return known_; }
   // True once the first group ended (a second group or sequence header).
   bool complete() const { return closed_; }
+  // True once the answer is known: the group ended, or its first picture in
+  // display order came with a time stamp.
+  bool settled() const { return closed_ || firstShown_; }
   // Smallest PTS (90 kHz) of the first group's pictures; valid when known().
   int64_t earliestPts() const { return earliest_; }
 
  private:
+  void picture(uint32_t temporalReference);
+
   uint32_t window_ = 0xFFFFFFFF;  // last four bytes seen, across packets
+  bool started_ = false;          // the first sequence or group header was seen
   bool pending_ = false;          // a PES time stamp awaits its first picture
   int64_t pendingPts_ = 0;
+  bool stamped_ = false;          // the current picture took a time stamp
+  int64_t stampPts_ = 0;
+  int headerBytes_ = -1;          // picture header bytes still to read; -1 = none
+  uint32_t headerBits_ = 0;
   uint32_t pictures_ = 0;
   bool closed_ = false;
+  bool firstShown_ = false;
   bool known_ = false;
   int64_t earliest_ = 0;
 };

@@ -5,8 +5,44 @@
 #include "../FrameSpacing.h"
 #include "AudioDelay.h"
 #include "Pes.h"
+#include "StreamStart.h"
 
 namespace qrn {
+
+namespace {
+
+bool isAudioCodec(EsCodec c) {
+  return c == EsCodec::MpegAudio || c == EsCodec::Aac || c == EsCodec::Ac3 || c == EsCodec::Eac3 ||
+         c == EsCodec::Lpcm;
+}
+
+// A program stream's audio without a stream map: MPEG audio or ADTS.
+void decideAudio(EsTrack& t) {
+  if (!t.sniff || t.codec != EsCodec::MpegAudio) return;
+  EsCodec found = sniffAudioCodec(t.head.data(), t.head.size());
+  if (found != EsCodec::Unknown) t.codec = found;
+}
+
+// Looks for the first sequence header in the bytes kept so far; drops what
+// lies before it.
+void seekVideoStart(EsTrack& t, bool final) {
+  VideoStart vs = findVideoStart(t.head.data(), t.head.size(), t.codec, t.sniff, final);
+  if (vs.at == t.head.size()) {
+    t.head.erase(t.head.begin(), t.head.begin() + static_cast<std::ptrdiff_t>(vs.keepFrom));
+    return;
+  }
+  if (vs.codec != t.codec) {
+    // Not MPEG video after all: what the GOP tracker saw means nothing.
+    t.codec = vs.codec;
+    t.gop = GopTracker();
+  }
+  t.sniff = false;
+  t.esStart = true;
+  t.head.erase(t.head.begin(), t.head.begin() + static_cast<std::ptrdiff_t>(vs.at));
+  if (t.head.size() > kProbeBytes) t.head.resize(kProbeBytes);
+}
+
+}  // namespace
 
 EsTrack* StreamTable::find(uint32_t key) {
   for (auto& t : tracks_)
@@ -25,9 +61,16 @@ EsTrack* StreamTable::add(uint32_t key, EsCodec codec) {
 }
 
 void StreamTable::addPayload(EsTrack& t, const uint8_t* data, size_t size, bool hasPts, int64_t pts) {
+  if (t.codec == EsCodec::MpegVideo) t.gop.feed(data, size, hasPts, pts);
+  if (isVideoCodec(t.codec) && !t.esStart) {
+    // Until the first sequence header only a few bytes are kept (a header
+    // cut by the packet boundary), so a stream cut mid-group still finds one.
+    t.head.insert(t.head.end(), data, data + size);
+    seekVideoStart(t, false);
+    return;
+  }
   size_t keep = std::min(size, kProbeBytes - t.head.size());
   t.head.insert(t.head.end(), data, data + keep);
-  if (t.codec == EsCodec::MpegVideo) t.gop.feed(data, size, hasPts, pts);
 }
 
 void StreamTable::addPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes) {
@@ -50,6 +93,74 @@ void StreamTable::addPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataByt
   t.maxOffset = std::max(t.maxOffset, off);
 }
 
+void StreamTable::addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes) {
+  TailStamps& s = t.tail;
+  s.lastPayload = hasPts ? dataBytes : s.lastPayload + dataBytes;
+  if (!hasPts) return;
+  if (!haveReference_) {
+    haveReference_ = true;
+    reference_ = pts;
+  }
+  int64_t off = ptsDifference(reference_, pts);
+  s.minOffset = s.hasPts ? std::min(s.minOffset, off) : off;
+  s.maxOffset = s.hasPts ? std::max(s.maxOffset, off) : off;
+  s.hasPts = true;
+}
+
+void StreamTable::clearTail() {
+  for (auto& t : tracks_) {
+    t.tail = TailStamps();
+    t.pesStart.clear();
+  }
+}
+
+bool StreamTable::isSettled(EsTrack& t) {
+  if (t.settled) return true;
+  if (t.codec == EsCodec::Unknown) {
+    // Named streams (subtitles need nothing more; DTS its time stamp) and
+    // private data that is decided by its first packet.
+    if (t.info.codec.empty()) t.settled = t.started;
+    else t.settled = t.info.kind == StreamKind::Subtitle || t.hasPts;
+    return t.settled;
+  }
+  if (!t.hasPts) return false;
+  if (isAudioCodec(t.codec)) {
+    if (t.codec == EsCodec::Lpcm) return t.settled = true;
+    EsCodec codec = t.sniff ? sniffAudioCodec(t.head.data(), t.head.size()) : t.codec;
+    if (codec == EsCodec::Unknown) return false;
+    StreamInfo s = t.info;
+    probeElementaryStream(codec, t.head.data(), t.head.size(), s);
+    return t.settled = s.sampleRate > 0;
+  }
+  if (!t.esStart) return false;
+  StreamInfo s = t.info;
+  probeElementaryStream(t.codec, t.head.data(), t.head.size(), s);
+  if (s.width == 0) return false;
+  if (t.codec == EsCodec::MpegVideo) return t.settled = t.gop.settled() || t.spacingCount >= kSpacingSamples;
+  size_t stamps = s.frameRate > 0 ? kVideoStampsWanted : kSpacingSamples;
+  return t.settled = t.spacingCount >= stamps;
+}
+
+bool StreamTable::allSettled() {
+  if (tracks_.empty()) return false;
+  bool all = true;
+  for (auto& t : tracks_) all = isSettled(t) && all;
+  return all;
+}
+
+bool StreamTable::tailComplete() const {
+  for (const auto& t : tracks_)
+    if (t.hasPts && !t.tail.hasPts && t.info.kind != StreamKind::Subtitle) return false;
+  return true;
+}
+
+void StreamTable::endHead() {
+  for (auto& t : tracks_) {
+    if (isVideoCodec(t.codec) && !t.esStart) seekVideoStart(t, true);
+    decideAudio(t);
+  }
+}
+
 void StreamTable::finish(uint32_t flags, MediaInfo& info) {
   bool any = false;
   int64_t start = 0, end = 0;
@@ -68,13 +179,24 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
       int64_t gap = smallestGap(sorted, t.spacingCount);
       if (gap > 0) s.frameRate = double(kPtsClock) / double(gap);
     }
-    if (t.hasPts) {
+    // The earliest stamp of the head stands in for video without a GOP tracker.
+    int64_t headMin = t.minOffset;
+    uint64_t lastPayload = t.lastPayload;
+    if (t.tail.hasPts) {
+      if (!t.hasPts) t.minOffset = t.tail.minOffset, t.maxOffset = t.tail.maxOffset;
+      t.minOffset = std::min(t.minOffset, t.tail.minOffset);
+      t.maxOffset = std::max(t.maxOffset, t.tail.maxOffset);
+      lastPayload = t.tail.lastPayload;
+    }
+    // Subtitles come and go: their stamps say nothing of the file's length.
+    bool timed = (t.hasPts || t.tail.hasPts) && s.kind != StreamKind::Subtitle;
+    if (timed) {
       // A stream ends one frame after its last time stamp.
       double lastSeconds = 0;
       if (s.kind == StreamKind::Video && s.frameRate > 0) lastSeconds = 1.0 / s.frameRate;
       if (s.kind == StreamKind::Audio && s.sampleRate && frameSamples)
         lastSeconds = double(frameSamples) / s.sampleRate;
-      if (t.codec == EsCodec::Lpcm && s.bitRate) lastSeconds = t.lastPayload * 8.0 / double(s.bitRate);
+      if (t.codec == EsCodec::Lpcm && s.bitRate) lastSeconds = lastPayload * 8.0 / double(s.bitRate);
       int64_t last = t.maxOffset + static_cast<int64_t>(lastSeconds * kPtsClock + 0.5);
       s.duration = double(last - t.minOffset) / kPtsClock;
       start = any ? std::min(start, t.minOffset) : t.minOffset;
@@ -88,7 +210,7 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
     if (!video && s.kind == StreamKind::Video && t.hasPts) {
       video = &t;
       // Other video codecs have no GOP tracker: their earliest head PTS stands in.
-      videoStart = t.gop.known() ? t.gop.earliestPts() : (reference_ + t.minOffset + kPtsWrap) % kPtsWrap;
+      videoStart = t.gop.known() ? t.gop.earliestPts() : (reference_ + headMin + kPtsWrap) % kPtsWrap;
     }
     info.streams.push_back(s);
   }
