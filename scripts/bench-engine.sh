@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Benchmarks the native engine core (qrnprobe) against
-# `ffprobe -v error -show_format -show_streams` on the same files, side by side
-# in one hyperfine run, and prints the time ratios and the bytes qrnprobe read.
+# `ffprobe -v error -show_format -show_streams` on the same files, file by
+# file: the time of each (one hyperfine run, side by side), their ratio, and
+# the bytes each reads (qrnprobe's own count; ffprobe's from its debug
+# statistics). Then the median and the largest of our bytes read over the
+# files larger than 1 MiB.
 # Files (made in /tmp/qrn-bench, reused when present):
 #   1 MB and 1 GB WAV (the 1 GB one sparse: header, then zeros);
 #   1 MB and 1 GB MPEG-2 program stream (the 1 GB one: the 1 MB stream's
-#   head, a sparse zero middle, and its last 256 KiB at the end).
-# Usage: scripts/bench-engine.sh [RUNS]   (default 30)
+#   head, a sparse zero middle, and its last 256 KiB at the end);
+#   the large fixtures of the conformance test (tests/media/large/*.sh).
+# Usage: scripts/bench-engine.sh [RUNS]   (default 10)
 set -euo pipefail
-runs=${1:-30}
+runs=${1:-10}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/bench
 dir=/tmp/qrn-bench
@@ -40,24 +44,45 @@ PY
   truncate -s $((gib - 262144)) "$dir/1g.mpg"
   tail -c 262144 "$dir/1m.mpg" >> "$dir/1g.mpg"
 fi
+bash "$root/tests/media/make-large-media.sh" "$dir/large" >/dev/null
 
-files=(1m.wav 1g.wav 1m.mpg 1g.mpg)
+files=("$dir/1m.wav" "$dir/1g.wav" "$dir/1m.mpg" "$dir/1g.mpg")
+while IFS= read -r f; do files+=("$f"); done < <(
+  find "$dir/large" -type f ! -name '*.ffprobe' ! -name '*.stamp' ! -name '*.delay' | sort)
+
 args=()
 for f in "${files[@]}"; do
-  args+=(-n "qrnprobe $f" "$probe $dir/$f")
-  args+=(-n "ffprobe $f" "ffprobe -v error -show_format -show_streams $dir/$f")
+  name=$(basename "$f")
+  args+=(-n "qrnprobe $name" "$probe $f")
+  args+=(-n "ffprobe $name" "ffprobe -v error -show_format -show_streams $f")
 done
-hyperfine -N --warmup 3 --runs "$runs" --export-json "$dir/bench.json" "${args[@]}" >/dev/null
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$dir/bench.json" "${args[@]}" >/dev/null
 
-echo "file      size        qrnprobe     ffprobe      ratio   bytes read by qrnprobe"
+table=$dir/bytes.tsv
+: > "$table"
 for f in "${files[@]}"; do
-  read_bytes=$("$probe" -s "$dir/$f" 2>&1 >/dev/null | sed -n 's/.*: \([0-9]*\) bytes read.*/\1/p')
-  python3 - "$dir/bench.json" "$f" "$(stat -c %s "$dir/$f")" "$read_bytes" <<'PY'
-import json, sys
-path, name, size, read = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-res = {r["command"]: r["mean"] for r in json.load(open(path))["results"]}
-q, f = res["qrnprobe " + name], res["ffprobe " + name]
-print(f"{name:8s} {size:>11d}  {q*1000:8.2f} ms  {f*1000:8.2f} ms  {q/f:6.3f}   {read}")
-PY
+  ours=$("$probe" -s "$f" 2>&1 >/dev/null | sed -n 's/.*: \([0-9]*\) bytes read.*/\1/p')
+  # ffprobe reports what each of its inputs read when it closes them.
+  theirs=$(ffprobe -v debug -show_format -show_streams "$f" 2>&1 >/dev/null |
+           sed -n 's/.*Statistics: \([0-9]*\) bytes read.*/\1/p' | awk '{s += $1} END {print s + 0}')
+  printf '%s\t%s\t%s\t%s\n' "$(basename "$f")" "$(stat -c %s "$f")" "$ours" "$theirs" >> "$table"
 done
-echo "(ratio = qrnprobe time / ffprobe time; the read budget is 1048576 bytes)"
+
+python3 - "$dir/bench.json" "$table" <<'PY'
+import json, statistics, sys
+times = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[2])]
+print(f"{'file':44s} {'size':>12s} {'qrnprobe':>10s} {'ffprobe':>10s} {'ratio':>6s} "
+      f"{'read by us':>11s} {'by ffprobe':>11s}")
+large = []
+for name, size, ours, theirs in rows:
+    q, f = times["qrnprobe " + name], times["ffprobe " + name]
+    print(f"{name[:44]:44s} {int(size):12d} {q*1000:7.2f} ms {f*1000:7.2f} ms {q/f:6.3f} "
+          f"{int(ours):11d} {int(theirs):11d}")
+    if int(size) > 1024 * 1024:
+        large.append(int(ours))
+if large:
+    print(f"files over 1 MiB: {len(large)}; bytes we read: median {statistics.median(large):.0f}, "
+          f"largest {max(large)} (targets: 65536 and 1048576)")
+print("(times are medians; ratio = qrnprobe time / ffprobe time)")
+PY

@@ -78,6 +78,7 @@ std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
   std::vector<uint8_t> out;
   if (offset >= size_) return out;
   n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+  if (n == 0) return out;
   out.resize(n);
   size_t got = 0;
   if (offset < head_.size()) {
