@@ -153,9 +153,14 @@ bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
     uint64_t size = ByteReader::loadBe32(h + 4);
     uint64_t body = pos + kChunkHeader;
     bool cut = size > fileSize - body;
+    // The first bytes of the body, at most cap of them (none of an empty body).
+    auto bodyBytes = [&](size_t cap) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(size, cap));
+      return n ? src.read(body, n) : std::vector<uint8_t>();
+    };
 
     if (id == bigEndianCode("COMM") && !comm.found) {
-      readComm(src.read(body, static_cast<size_t>(std::min<uint64_t>(size, kAifcCommSize))), aifc, comm);
+      readComm(bodyBytes(kAifcCommSize), aifc, comm);
     } else if (id == bigEndianCode("SSND") && !sound.found) {
       // Streamed: sizes are left 0 and the sound data runs to the end of the file.
       if (!sized && size == 0) size = fileSize - body;
@@ -168,11 +173,10 @@ bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
         sound.cut = cut;
       }
     } else if (id == bigEndianCode("ID3 ") || id == bigEndianCode("id3 ")) {
-      auto tag = src.read(body, static_cast<size_t>(std::min<uint64_t>(size, kMaxId3Chunk)));
+      auto tag = bodyBytes(kMaxId3Chunk);
       readId3v2(tag.data(), tag.size(), info);
     } else if (const char* key = textKey(id)) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(size, kMaxTextChunk));
-      auto text = src.read(body, want);
+      auto text = bodyBytes(kMaxTextChunk);
       size_t n = size > kMaxTextChunk ? withoutCutSequence(text.data(), text.size()) : text.size();
       if (n) texts.push_back({key, utf8OrLatin1(text.data(), n)});
     }

@@ -11,13 +11,14 @@
 #include "../Rates.h"
 #include "../Tags.h"
 #include "../Text.h"
+#include "BigEndianCode.h"
 #include "Formats.h"
 
 namespace qrn {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x2E736E64;  // ".snd"
+constexpr uint32_t kMagic = bigEndianCode(".snd");
 constexpr size_t kHeaderSize = 24;
 // The data size of a file written to a stream: the data runs to the end.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
@@ -95,7 +96,7 @@ bool parseAu(MediaSource& src, uint32_t, MediaInfo& info) {
   if (dataOffset < kHeaderSize) return true;
 
   size_t annotation = static_cast<size_t>(std::min<uint64_t>(dataOffset - kHeaderSize, kMaxAnnotation));
-  auto text = src.read(kHeaderSize, annotation);
+  auto text = annotation ? src.read(kHeaderSize, annotation) : std::vector<uint8_t>();
   readAnnotation(text, dataOffset - kHeaderSize <= kMaxAnnotation && text.size() == annotation, info);
 
   StreamInfo s;

@@ -104,18 +104,23 @@ bool parseCaf(MediaSource& src, uint32_t, MediaInfo& info) {
     if (signedSize < 0) break;
     uint64_t size = static_cast<uint64_t>(signedSize);
     bool cut = size > fileSize - body;
+    // The first bytes of the body, at most cap of them (none of an empty body).
+    auto bodyBytes = [&](size_t cap) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(size, cap));
+      return n ? src.read(body, n) : std::vector<uint8_t>();
+    };
 
     if (type == bigEndianCode("desc") && !haveDesc) {
-      auto bytes = src.read(body, static_cast<size_t>(std::min<uint64_t>(size, kCafDescriptionSize)));
+      auto bytes = bodyBytes(kCafDescriptionSize);
       haveDesc = readCafDescription(ByteReader(bytes.data(), bytes.size()), desc);
     } else if (type == bigEndianCode("pakt") && !pakt.found) {
-      readPacketTable(src.read(body, static_cast<size_t>(std::min<uint64_t>(size, kPacketTableHeader))), pakt);
+      readPacketTable(bodyBytes(kPacketTableHeader), pakt);
     } else if (type == bigEndianCode("data") && !data.found) {
       data.found = true;
       uint64_t present = std::min(size, fileSize - body);
       data.bytes = present > kEditCount ? present - kEditCount : 0;
     } else if (type == bigEndianCode("info")) {
-      auto bytes = src.read(body, static_cast<size_t>(std::min<uint64_t>(size, kMaxInfoChunk)));
+      auto bytes = bodyBytes(kMaxInfoChunk);
       readCafInfo(bytes.data(), bytes.size(), bytes.size() == size, info);
     }
     if (cut) {
