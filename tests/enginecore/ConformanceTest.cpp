@@ -83,7 +83,7 @@ const NameMap kCodecs[] = {
     {"theora", {"Theora"}}, {"speex", {"Speex"}},
     {"pcm_s16be", {"PCM"}}, {"pcm_s24be", {"PCM"}}, {"pcm_s32be", {"PCM"}}, {"pcm_s8", {"PCM"}},
     {"pcm_f32be", {"PCM float"}}, {"pcm_f64be", {"PCM float"}}, {"pcm_alaw", {"A-law"}},
-    {"pcm_mulaw", {"mu-law"}}, {"alac", {"ALAC"}}, {"tta", {"TTA"}},
+    {"pcm_mulaw", {"mu-law"}}, {"alac", {"ALAC"}}, {"tta", {"TTA"}}, {"adpcm_ima_qt", {"IMA ADPCM"}},
     {"wmv1", {"WMV"}}, {"wmv2", {"WMV"}}, {"wmv3", {"WMV", "VC-1"}}, {"vc1", {"VC-1", "WMV"}},
     {"wmav1", {"WMA"}}, {"wmav2", {"WMA"}}, {"wmapro", {"WMA Pro"}}, {"wmalossless", {"WMA Lossless"}},
     {"flv1", {"Sorenson Spark"}}, {"vp6f", {"VP6"}}, {"nellymoser", {"Nellymoser"}},

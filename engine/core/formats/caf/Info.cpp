@@ -1,0 +1,69 @@
+#include "Info.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "../../ByteReader.h"
+#include "../../Tags.h"
+#include "../../Text.h"
+
+namespace qrn {
+
+namespace {
+
+// Pairs read at most, whatever the count claims.
+constexpr uint32_t kMaxEntries = 256;
+
+struct KeyName {
+  const char* caf;
+  const char* ours;  // "" = technical, not shown
+};
+
+// CAF's own key names where they differ from the tag vocabulary's.
+constexpr KeyName kKeys[] = {
+    {"track number", "track"},
+    {"comments", "comment"},
+    {"recorded date", "date"},
+    {"encoding application", ""},
+    {"source encoder", ""},
+    {"approximate duration in seconds", ""},
+    {"nominal bit rate", ""},
+    {"source bit depth", ""},
+    {"channel configuration", ""},
+    {"channel layout", ""},
+    {"edit count", ""},
+};
+
+// The next zero-terminated string; false when no terminator is left, unless
+// the chunk is whole and the string ends with it.
+bool nextString(ByteReader& r, bool whole, std::string_view& out) {
+  if (r.remaining() == 0) return false;
+  const void* nul = std::memchr(r.here(), 0, r.remaining());
+  if (!nul && !whole) return false;
+  size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - r.here()) : r.remaining();
+  out = std::string_view(reinterpret_cast<const char*>(r.here()), n);
+  r.skip(nul ? n + 1 : n);
+  return true;
+}
+
+}  // namespace
+
+void readCafInfo(const uint8_t* data, size_t n, bool whole, MediaInfo& info) {
+  ByteReader r(data, n);
+  uint32_t count = r.be32();
+  if (r.failed()) return;
+  for (uint32_t i = 0; i < count && i < kMaxEntries; ++i) {
+    std::string_view key, value;
+    if (!nextString(r, whole, key) || !nextString(r, whole, value)) return;
+    const char* name = nullptr;
+    for (const KeyName& k : kKeys)
+      if (key == k.caf) name = k.ours;
+    if (name && !*name) continue;
+    // Keys become report labels: only well-formed text is taken.
+    if (!name && !isValidUtf8(reinterpret_cast<const uint8_t*>(key.data()), key.size())) continue;
+    std::string text = utf8OrLatin1(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+    addTag(info, name ? std::string_view(name) : key, text);
+  }
+}
+
+}  // namespace qrn
