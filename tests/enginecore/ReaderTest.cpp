@@ -156,6 +156,9 @@ TEST(MediaSource, ReadsPastTheEndAreEmpty) {
   EXPECT_TRUE(src.read(10, 5).empty());
   EXPECT_TRUE(src.read(std::numeric_limits<uint64_t>::max(), 5).empty());
   EXPECT_EQ(src.read(8, 5).size(), 2u);
+  // An empty read inside the head window copies nothing.
+  src.head();
+  EXPECT_TRUE(src.read(3, 0).empty());
 }
 
 }  // namespace
