@@ -78,12 +78,13 @@ bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
   }
   uint64_t body = pos + segment.headerSize;
   uint64_t end = src.size();
+  bool open = true;
   if (!segment.unknownSize) {
     // A segment larger than what the file holds: the file ends early.
     if (segment.size > src.size() - std::min(body, src.size())) info.truncated = true;
-    else end = body + segment.size;
+    else end = body + segment.size, open = false;
   }
-  SegmentMap map = mapSegment(src, body, end);
+  SegmentMap map = mapSegment(src, body, end, open);
   info.truncated = info.truncated || map.cut;
 
   uint64_t scale = kDefaultTimecodeScale;

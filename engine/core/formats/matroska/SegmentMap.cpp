@@ -1,6 +1,9 @@
 #include "SegmentMap.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "../../ByteReader.h"
 
 #include "Ebml.h"
 #include "ElementBody.h"
@@ -21,13 +24,20 @@ constexpr size_t kMaxTargets = 32;
 // Top-level elements stepped over past the first cluster when the SeekHead
 // does not help: each costs one small read.
 constexpr int kMaxFallbackElements = 128;
+// Searches for the next top-level element after a damaged one, and how far
+// each looks.
+constexpr int kMaxResyncs = 4;
+constexpr size_t kResyncWindow = 64 * 1024;
+// IDs found in one search that are checked as element starts.
+constexpr int kMaxCandidates = 64;
+constexpr uint32_t kVoid = 0xEC;
 // Children of a cluster of unknown size walked to find where it ends.
 constexpr int kMaxUnknownClusterChildren = 64;
 
 class Mapper {
  public:
-  Mapper(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd)
-      : src_(src), start_(bodyStart), end_(bodyEnd) {}
+  Mapper(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd, bool open)
+      : src_(src), start_(bodyStart), end_(bodyEnd), open_(open) {}
 
   SegmentMap run() {
     uint64_t pos = start_;
@@ -94,22 +104,62 @@ class Mapper {
   bool walk(uint64_t& pos, int maxElements, bool stopAtCluster) {
     for (int i = 0; i < maxElements && pos < end_; ++i) {
       EbmlHeader h;
-      if (!readEbmlHeaderAt(src_, pos, h)) return false;
-      if (h.headerSize > end_ - pos) return false;
+      bool ok = readEbmlHeaderAt(src_, pos, h) && h.headerSize <= end_ - pos;
+      uint64_t body = pos + h.headerSize;
+      // A damaged header, or a size that overruns the segment where the
+      // file goes on: look for the next top-level element.
+      bool overrun = ok && !h.unknownSize && h.size > end_ - body;
+      // In a segment that runs to the end of the file (unknown size, or a
+      // file cut short) an element past the end is where the file was cut.
+      if (overrun && open_ && h.size > src_.size() - std::min(body, src_.size())) {
+        record(pos, h);
+        map_.cut = true;
+        return false;
+      }
+      if (!ok || overrun) {
+        if (!resync(pos)) return false;
+        continue;
+      }
       record(pos, h);
       if (h.id == mkv::kCluster && stopAtCluster) return true;
-      uint64_t body = pos + h.headerSize;
       if (h.unknownSize) {
         // Only a cluster may have an unknown size among the segment's
-        // children; it ends where the next top-level element starts.
+        // children; it ends where the next top-level element starts. Any
+        // other is read to the end of the segment.
         if (h.id != mkv::kCluster || !skipUnknownCluster(body, pos)) return false;
         continue;
       }
-      if (h.size > end_ - body) {
-        map_.cut = map_.cut || h.size > src_.size() - std::min(body, src_.size());
-        return false;
-      }
       pos = body + h.size;
+    }
+    return false;
+  }
+
+  // Moves pos to the next top-level element within kResyncWindow bytes: an
+  // ID that starts a header that fits in the segment and is followed by
+  // another top-level element, Void padding or the segment's end.
+  bool resync(uint64_t& pos) {
+    if (resyncs_++ >= kMaxResyncs || pos >= end_) return false;
+    std::vector<uint8_t> window = src_.read(pos + 1, kResyncWindow);
+    int candidates = 0;
+    for (size_t i = 0; window.size() >= 4 && i <= window.size() - 4 && candidates < kMaxCandidates; ++i) {
+      uint32_t id = ByteReader::loadBe32(&window[i]);
+      if (!mkv::isTopLevel(id) || id == mkv::kSegment || id == mkv::kEbmlHeader) continue;
+      ++candidates;
+      uint64_t at = pos + 1 + i;
+      ByteReader r(&window[i], window.size() - i);
+      EbmlHeader h;
+      if (!readEbmlHeader(r, h) || h.headerSize > end_ - at) continue;
+      if (h.unknownSize) {
+        if (h.id != mkv::kCluster) continue;
+      } else {
+        if (h.size > end_ - at - h.headerSize) continue;
+        uint64_t next = at + h.headerSize + h.size;
+        EbmlHeader n;
+        bool follows = next == end_ || (readEbmlHeaderAt(src_, next, n) && (mkv::isTopLevel(n.id) || n.id == kVoid));
+        if (!follows) continue;
+      }
+      pos = at;
+      return true;
     }
     return false;
   }
@@ -170,17 +220,19 @@ class Mapper {
 
   MediaSource& src_;
   uint64_t start_, end_;
+  bool open_;
   SegmentMap map_;
   std::vector<uint64_t> seekHeads_;
   size_t seekHeadsRead_ = 0;
+  int resyncs_ = 0;
   std::vector<Target> targets_;
 };
 
 }  // namespace
 
-SegmentMap mapSegment(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd) {
+SegmentMap mapSegment(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd, bool open) {
   if (bodyEnd <= bodyStart) return SegmentMap();
-  return Mapper(src, bodyStart, bodyEnd).run();
+  return Mapper(src, bodyStart, bodyEnd, open).run();
 }
 
 }  // namespace qrn

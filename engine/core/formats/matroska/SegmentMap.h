@@ -26,8 +26,10 @@ struct SegmentMap {
   bool cut = false;           // an element runs past the end of the file
 };
 
-// Maps the segment whose body lies at [bodyStart, bodyEnd) (bodyEnd is the
-// file size for a segment of unknown size).
-SegmentMap mapSegment(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd);
+// Maps the segment whose body lies at [bodyStart, bodyEnd). open: the
+// segment runs to the end of the file (its size is unknown, or larger than
+// the file), so bodyEnd is the file's size and an element running past it
+// means the file was cut.
+SegmentMap mapSegment(MediaSource& src, uint64_t bodyStart, uint64_t bodyEnd, bool open);
 
 }  // namespace qrn

@@ -146,7 +146,9 @@ OggStreamType identifyOggStream(const uint8_t* packet, size_t n) {
 }
 
 double oggGranuleSeconds(const OggStreamType& t, uint64_t granule, int64_t start) {
-  if (granule == ~uint64_t(0)) return -1;
+  // Header pages have granule position 0: a stream whose last page is one
+  // of them has no media to time.
+  if (granule == ~uint64_t(0) || granule == 0) return -1;
   switch (t.codec) {
     case OggCodec::Vorbis:
     case OggCodec::Flac:
