@@ -37,7 +37,7 @@ struct Body {
 
 Body readSpot(MediaSource& src, const ElementSpot& spot) { return Body{readElementBody(src, spot.body, spot.size)}; }
 
-// DocType from the EBML header at the start; empty when there is none.
+// The EBML header at the start and its DocType; false when there is none.
 bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
   if (!readEbmlHeaderAt(src, 0, header) || header.id != mkv::kEbmlHeader || header.unknownSize) return false;
   ElementBody body = readElementBody(src, header.headerSize, header.size);
@@ -69,8 +69,9 @@ bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
       found = true;
       break;
     }
-    if (segment.unknownSize || segment.size > src.size() - pos - segment.headerSize) break;
-    pos += segment.headerSize + segment.size;
+    uint64_t bodyAt = pos + segment.headerSize;
+    if (segment.unknownSize || bodyAt > src.size() || segment.size > src.size() - bodyAt) break;
+    pos = bodyAt + segment.size;
   }
   if (!found) {
     info.truncated = pos >= src.size();
