@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 
+#include "MediaFiles.h"
 #include "PieceFile.h"
 #include "core/Analyze.h"
 
@@ -540,6 +543,44 @@ TEST(Matroska, CoverAmongTheAttachments) {
     EXPECT_EQ(mi.cover.type, c.type);
     EXPECT_EQ(mi.cover.bytes, c.bytes);
     EXPECT_EQ(mi.streams.size(), 1u);  // attachments are not streams
+  }
+}
+
+// ffprobe's value for a key of its flat output; empty when it has none.
+std::string ffprobeValue(const std::string& path, const std::string& key) {
+  std::ifstream in(path + ".ffprobe");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size() + 1, key + "=") != 0) continue;
+    std::string value = line.substr(key.size() + 1);
+    if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  return "";
+}
+
+// The track flags and names ffprobe shows (the conformance table compares
+// codecs, figures and languages, not these).
+TEST(Matroska, TrackFlagsAndNamesAsFfprobeShowsThem) {
+  for (const char* name : {"mkv-tags-languages-subtitles-chapters.mkv", "mkv-attachment-first-info-tags-at-end.mkv",
+                           "webm-vp8-opus-webvtt.webm", "mkv-h264-vorbis.mkv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = mediaDir() + "/" + name;
+    DiskFile file(path);
+    MediaInfo mi = analyzeMedia(file, 0);
+    size_t ours = 0;
+    for (int i = 0;; ++i) {
+      std::string key = "streams.stream." + std::to_string(i) + ".";
+      std::string type = ffprobeValue(path, key + "codec_type");
+      if (type.empty()) break;
+      if (type == "attachment" || ffprobeValue(path, key + "disposition.attached_pic") == "1") continue;
+      ASSERT_LT(ours, mi.streams.size());
+      const StreamInfo& s = mi.streams[ours++];
+      EXPECT_EQ(s.defaultTrack, ffprobeValue(path, key + "disposition.default") == "1") << i;
+      EXPECT_EQ(s.forced, ffprobeValue(path, key + "disposition.forced") == "1") << i;
+      EXPECT_EQ(s.title, ffprobeValue(path, key + "tags.title")) << i;
+    }
+    EXPECT_EQ(ours, mi.streams.size());
   }
 }
 

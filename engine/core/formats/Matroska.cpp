@@ -31,8 +31,8 @@ constexpr double kMinDuration = 1e-6;
 constexpr double kMaxDuration = 1e9;
 
 struct Body {
-  ElementBody element;
-  ByteReader reader() const { return ByteReader(element.bytes.data(), element.bytes.size()); }
+  std::vector<uint8_t> bytes;
+  ByteReader reader() const { return ByteReader(bytes.data(), bytes.size()); }
 };
 
 Body readSpot(MediaSource& src, const ElementSpot& spot) { return Body{readElementBody(src, spot.body, spot.size)}; }
@@ -40,8 +40,8 @@ Body readSpot(MediaSource& src, const ElementSpot& spot) { return Body{readEleme
 // The EBML header at the start and its DocType; false when there is none.
 bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
   if (!readEbmlHeaderAt(src, 0, header) || header.id != mkv::kEbmlHeader || header.unknownSize) return false;
-  ElementBody body = readElementBody(src, header.headerSize, header.size);
-  ByteReader r(body.bytes.data(), body.bytes.size());
+  std::vector<uint8_t> body = readElementBody(src, header.headerSize, header.size);
+  ByteReader r(body.data(), body.size());
   docType = "matroska";  // the default when the header names none
   EbmlElement e;
   while (nextEbmlElement(r, e) && !e.unknownSize)

@@ -32,9 +32,9 @@ std::vector<uint8_t> SpanReader::readRange(uint64_t at, size_t n) {
   for (; it != pieces_.end() && out.size() < n; ++it) {
     uint64_t inPiece = at + out.size() - it->start;
     size_t take = static_cast<size_t>(std::min<uint64_t>(n - out.size(), it->length - inPiece));
-    std::vector<uint8_t> part = src_->read(it->offset + inPiece, take);
-    out.insert(out.end(), part.begin(), part.end());
-    if (part.size() < take) break;
+    std::vector<uint8_t> got = src_->read(it->offset + inPiece, take);
+    out.insert(out.end(), got.begin(), got.end());
+    if (got.size() < take) break;
   }
   return out;
 }

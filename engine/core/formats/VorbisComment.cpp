@@ -13,8 +13,8 @@ namespace qrn {
 namespace {
 
 // Bytes read of an entry's start: the key, and the value as far as the
-// report could show it. Longer entries are cut (values) or decoded in part
-// (pictures).
+// report could show it. Longer values are cut; of a picture only the
+// start is decoded.
 constexpr size_t kEntryPrefix = kMaxTagTextBytes + 64;
 // Base64 characters decoded of a picture entry: enough for kPicturePrefix
 // bytes of the picture block.

@@ -31,14 +31,11 @@ bool isMaster(uint32_t id) {
 struct Walk {
   MediaSource& src;
   int children = 0;
-  bool cut = false;
 };
 
 void appendPrefix(Walk& w, uint64_t offset, uint64_t size, std::vector<uint8_t>& out) {
   size_t room = kMaxBodyBytes - std::min(out.size(), kMaxBodyBytes);
-  size_t want = static_cast<size_t>(std::min<uint64_t>(size, room));
-  std::vector<uint8_t> bytes = w.src.read(offset, want);
-  if (bytes.size() < want && offset + bytes.size() >= w.src.size()) w.cut = true;
+  std::vector<uint8_t> bytes = w.src.read(offset, static_cast<size_t>(std::min<uint64_t>(size, room)));
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -52,10 +49,7 @@ void appendBody(Walk& w, uint64_t offset, uint64_t size, int depth, std::vector<
   while (pos < end && w.children < kMaxChildren && out.size() < kMaxBodyBytes) {
     ++w.children;
     EbmlHeader h;
-    if (!readEbmlHeaderAt(w.src, pos, h)) {
-      if (pos >= w.src.size()) w.cut = true;
-      return;
-    }
+    if (!readEbmlHeaderAt(w.src, pos, h)) return;
     // Unknown sizes belong to segments and clusters only: nothing to step over.
     if (h.unknownSize || h.headerSize > end - pos) return;
     uint64_t body = pos + h.headerSize;
@@ -75,21 +69,12 @@ void appendBody(Walk& w, uint64_t offset, uint64_t size, int depth, std::vector<
 
 }  // namespace
 
-ElementBody readElementBody(MediaSource& src, uint64_t offset, uint64_t size) {
+std::vector<uint8_t> readElementBody(MediaSource& src, uint64_t offset, uint64_t size) {
+  std::vector<uint8_t> body;
+  if (offset >= src.size()) return body;
   Walk w{src};
-  ElementBody result;
-  if (offset >= src.size()) {
-    result.cut = size > 0;
-    return result;
-  }
-  // A body that runs past the end of the file is read as far as the file goes.
-  if (size > src.size() - offset) {
-    result.cut = true;
-    size = src.size() - offset;
-  }
-  appendBody(w, offset, size, 0, result.bytes);
-  result.cut = result.cut || w.cut;
-  return result;
+  appendBody(w, offset, std::min(size, src.size() - offset), 0, body);
+  return body;
 }
 
 }  // namespace qrn

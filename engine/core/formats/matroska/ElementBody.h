@@ -17,12 +17,9 @@ constexpr uint64_t kWholeElementRead = 64 * 1024;
 // Bytes kept of a large child that is not a master.
 constexpr uint64_t kChildPrefix = 4 * 1024;
 
-struct ElementBody {
-  std::vector<uint8_t> bytes;  // the body, large payloads shortened
-  bool cut = false;            // the file ends inside the body
-};
-
-// The body of an element whose body starts at offset and declares size bytes.
-ElementBody readElementBody(MediaSource& src, uint64_t offset, uint64_t size);
+// The body of an element whose body starts at offset and declares size
+// bytes, large payloads shortened; a body that runs past the end of the file
+// is read as far as the file goes.
+std::vector<uint8_t> readElementBody(MediaSource& src, uint64_t offset, uint64_t size);
 
 }  // namespace qrn

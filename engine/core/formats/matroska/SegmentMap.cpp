@@ -184,8 +184,8 @@ class Mapper {
   void readSeekHead(uint64_t offset) {
     EbmlHeader h;
     if (!readEbmlHeaderAt(src_, offset, h) || h.id != mkv::kSeekHead || h.unknownSize) return;
-    ElementBody body = readElementBody(src_, offset + h.headerSize, h.size);
-    ByteReader r(body.bytes.data(), body.bytes.size());
+    std::vector<uint8_t> body = readElementBody(src_, offset + h.headerSize, h.size);
+    ByteReader r(body.data(), body.size());
     EbmlElement seek;
     while (nextEbmlElement(r, seek) && !seek.unknownSize) {
       if (seek.id != mkv::kSeek) continue;
