@@ -1,9 +1,15 @@
-// FLAC: STREAMINFO for the audio fields and duration, Vorbis comments as tags.
+// FLAC: the metadata blocks walked by their headers: STREAMINFO for the audio
+// fields and duration, Vorbis comments as tags, a PICTURE block as the
+// cover; padding, seek tables and pictures are stepped over by their sizes.
+#include <algorithm>
 #include <cstring>
 
+#include "../ByteReader.h"
 #include "../Rates.h"
+#include "FlacPicture.h"
 #include "Formats.h"
 #include "Id3.h"
+#include "SpanReader.h"
 #include "VorbisComment.h"
 
 namespace qrn {
@@ -12,8 +18,13 @@ namespace {
 
 constexpr uint8_t kBlockStreamInfo = 0;
 constexpr uint8_t kBlockVorbisComment = 4;
+constexpr uint8_t kBlockPicture = 6;
+constexpr uint8_t kInvalidBlock = 127;
 constexpr uint8_t kLastBlockFlag = 0x80;
+constexpr size_t kBlockHeaderSize = 4;
 constexpr size_t kStreamInfoSize = 34;
+// Metadata blocks walked at most (files have a handful).
+constexpr int kMaxBlocks = 256;
 
 }  // namespace
 
@@ -21,26 +32,35 @@ bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
   if (probe.size() < 4 || (std::memcmp(probe.data(), "fLaC", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
     return false;
-  const auto& head = src.head();
-  uint64_t start = id3v2TagSize(head.data(), head.size());
-  if (start > head.size() || head.size() - start < 4 || std::memcmp(head.data() + start, "fLaC", 4) != 0)
-    return false;
-  ByteReader r(head.data() + start + 4, head.size() - start - 4);
+  uint64_t start = id3v2TagSize(probe.data(), probe.size());
+  uint8_t magic[4];
+  if (!src.readExact(start, magic, 4) || std::memcmp(magic, "fLaC", 4) != 0) return false;
   info.container = "FLAC";
   StreamInfo s;
   s.kind = StreamKind::Audio;
   s.codec = "FLAC";
   uint64_t totalSamples = 0;
+  CoverPicker covers;
+  uint64_t pos = start + 4;
   bool last = false;
-  while (!last && r.has(4)) {
-    uint8_t type = r.u8();
-    last = type & kLastBlockFlag;
-    uint32_t length = r.be24();
-    ByteReader block = r.sub(length);
-    if (r.failed()) info.truncated = true;
-    switch (type & ~kLastBlockFlag) {
+  for (int i = 0; i < kMaxBlocks && !last; ++i) {
+    uint8_t header[kBlockHeaderSize];
+    if (!src.readExact(pos, header, kBlockHeaderSize)) {
+      info.truncated = true;
+      break;
+    }
+    // Type 127 is invalid: it is how an audio frame's sync code reads.
+    if ((header[0] & ~kLastBlockFlag) == kInvalidBlock) break;
+    last = header[0] & kLastBlockFlag;
+    uint32_t length = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+    uint64_t body = pos + kBlockHeaderSize;
+    // A block that runs past the end of the file: read what there is.
+    if (length > src.size() - std::min(body, src.size())) info.truncated = true;
+    switch (header[0] & ~kLastBlockFlag) {
       case kBlockStreamInfo: {
-        if (!block.has(kStreamInfoSize)) break;
+        uint8_t bytes[kStreamInfoSize];
+        if (length < kStreamInfoSize || !src.readExact(body, bytes, kStreamInfoSize)) break;
+        ByteReader block(bytes, kStreamInfoSize);
         block.skip(10);  // block and frame size limits
         uint64_t bits = block.be64();
         s.sampleRate = static_cast<uint32_t>(bits >> 44);
@@ -49,19 +69,27 @@ bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
         totalSamples = bits & 0xFFFFFFFFFull;
         break;
       }
-      case kBlockVorbisComment:
-        readVorbisComments(block, info);
+      case kBlockVorbisComment: {
+        SpanReader comments(src);
+        comments.add(body, length);
+        readVorbisComments(comments, info, covers, &s.language);
         break;
+      }
+      case kBlockPicture: {
+        std::vector<uint8_t> prefix = src.read(body, std::min<size_t>(length, kPicturePrefix));
+        Picture picture;
+        if (parsePicture(prefix.data(), prefix.size(), length, picture)) covers.offer(info, picture);
+        break;
+      }
       default:
         break;
     }
+    pos = body + length;
   }
-  if (s.sampleRate == 0) info.truncated = true;
   if (s.sampleRate && totalSamples) {
     s.duration = double(totalSamples) / s.sampleRate;
     info.duration = s.duration;
-    uint64_t audioStart = start + 4 + r.pos();
-    if (audioStart < src.size()) s.bitRate = bitRateOf(src.size() - audioStart, s.duration);
+    if (pos < src.size()) s.bitRate = bitRateOf(src.size() - pos, s.duration);
   }
   info.streams.push_back(s);
   return true;

@@ -1,139 +1,129 @@
-// Matroska and WebM: the EBML header's DocType, then in the Segment the Info
-// (duration, timecode scale) and Tracks elements of the head window. Video
-// tracks without a default duration get their frame rate from the block
-// time codes of the first cluster.
-#include "FrameSpacing.h"
+// Matroska and WebM: the EBML header's DocType, then the Segment's top-level
+// elements wherever they lie (see SegmentMap): Info (duration, time code
+// scale, title), Tracks, Tags, Chapters and the cover among the
+// attachments. Video tracks without a default duration get their frame rate
+// from the block time codes of the first cluster.
+#include <algorithm>
+
+#include "../Tags.h"
 #include "Formats.h"
+#include "matroska/Attachments.h"
+#include "matroska/BlockTimes.h"
+#include "matroska/Chapters.h"
 #include "matroska/Ebml.h"
+#include "matroska/ElementBody.h"
+#include "matroska/Ids.h"
+#include "matroska/SegmentMap.h"
+#include "matroska/SegmentTags.h"
 #include "matroska/TrackEntry.h"
 
 namespace qrn {
 
 namespace {
 
-constexpr uint32_t kEbmlHeader = 0x1A45DFA3;
-constexpr uint32_t kDocType = 0x4282;
-constexpr uint32_t kSegment = 0x18538067;
-constexpr uint32_t kInfo = 0x1549A966;
-constexpr uint32_t kTimecodeScale = 0x2AD7B1;
-constexpr uint32_t kDuration = 0x4489;
-constexpr uint32_t kTracks = 0x1654AE6B;
-constexpr uint32_t kTrackEntry = 0xAE;
-constexpr uint32_t kCluster = 0x1F43B675;
-constexpr uint32_t kSimpleBlock = 0xA3;
-constexpr uint32_t kBlockGroup = 0xA0;
-constexpr uint32_t kBlock = 0xA1;
 constexpr uint64_t kDefaultTimecodeScale = 1000000;  // ns per tick
 constexpr double kNanosPerSecond = 1e9;
-constexpr size_t kMaxTracks = 32;
-// Block time codes kept per track for the frame spacing.
-constexpr size_t kMaxBlockTimes = 64;
-// Top-level children of the Segment visited at most (guards damaged files).
-constexpr int kMaxSegmentChildren = 4096;
+constexpr size_t kMaxTracks = 64;
+// Elements between the EBML header and the Segment (Void padding) skipped.
+constexpr int kMaxElementsBeforeSegment = 16;
 // Durations outside these bounds (seconds) are damage, not media.
 constexpr double kMinDuration = 1e-6;
 constexpr double kMaxDuration = 1e9;
 
-struct BlockTimes {
-  uint32_t track = 0;
-  int16_t times[kMaxBlockTimes] = {};
-  size_t count = 0;
+struct Body {
+  std::vector<uint8_t> bytes;
+  ByteReader reader() const { return ByteReader(bytes.data(), bytes.size()); }
 };
 
-// Track number (a size-style vint) and the signed 16-bit relative time code.
-void addBlock(ByteReader r, std::vector<BlockTimes>& all) {
-  if (!r.has(1)) return;
-  uint8_t first = r.u8();
-  int length = 1;
-  while (length <= 8 && !(first & (0x80 >> (length - 1)))) ++length;
-  if (length > 8) return;
-  uint64_t track = first & ((0x80 >> (length - 1)) - 1);
-  for (int i = 1; i < length; ++i) track = track << 8 | r.u8();
-  int16_t time = static_cast<int16_t>(r.be16());
-  if (r.failed()) return;
-  for (auto& b : all) {
-    if (b.track != track) continue;
-    if (b.count < kMaxBlockTimes) b.times[b.count++] = time;
-    return;
-  }
-}
+Body readSpot(MediaSource& src, const ElementSpot& spot) { return Body{readElementBody(src, spot.body, spot.size)}; }
 
-void readCluster(ByteReader r, std::vector<BlockTimes>& all) {
+// The EBML header at the start and its DocType; false when there is none.
+bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
+  if (!readEbmlHeaderAt(src, 0, header) || header.id != mkv::kEbmlHeader || header.unknownSize) return false;
+  std::vector<uint8_t> body = readElementBody(src, header.headerSize, header.size);
+  ByteReader r(body.data(), body.size());
+  docType = "matroska";  // the default when the header names none
   EbmlElement e;
-  while (nextEbmlElement(r, e)) {
-    // A cluster of unknown size ends where the next cluster starts.
-    if (e.unknownSize || e.id == kCluster) break;
-    if (e.id == kSimpleBlock) addBlock(e.body, all);
-    if (e.id == kBlockGroup) {
-      ByteReader g = e.body;
-      EbmlElement b;
-      while (nextEbmlElement(g, b) && !b.unknownSize)
-        if (b.id == kBlock) addBlock(b.body, all);
-    }
-  }
+  while (nextEbmlElement(r, e) && !e.unknownSize)
+    if (e.id == mkv::kDocType) docType = ebmlString(e.body);
+  return true;
 }
 
 }  // namespace
 
 bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || ByteReader::loadBe32(probe.data()) != kEbmlHeader) return false;
-  const auto& head = src.head();
-  ByteReader r(head.data(), head.size());
-  EbmlElement header;
-  if (!nextEbmlElement(r, header) || header.id != kEbmlHeader || header.unknownSize) return false;
-  std::string docType = "matroska";
-  EbmlElement e;
-  while (nextEbmlElement(header.body, e) && !e.unknownSize)
-    if (e.id == kDocType) docType = ebmlString(e.body);
-  if (docType != "matroska" && docType != "webm") return false;
+  if (probe.size() < 4 || ByteReader::loadBe32(probe.data()) != mkv::kEbmlHeader) return false;
+  EbmlHeader header;
+  std::string docType;
+  if (!readDocType(src, header, docType) || (docType != "matroska" && docType != "webm")) return false;
   info.container = docType == "webm" ? "WebM" : "Matroska";
 
-  EbmlElement segment;
-  while (nextEbmlElement(r, segment) && segment.id != kSegment && !segment.unknownSize) {
+  // The Segment follows the EBML header, possibly after Void elements.
+  uint64_t pos = header.headerSize + header.size;
+  EbmlHeader segment;
+  bool found = false;
+  for (int i = 0; i < kMaxElementsBeforeSegment && pos < src.size(); ++i) {
+    if (!readEbmlHeaderAt(src, pos, segment)) break;
+    if (segment.id == mkv::kSegment) {
+      found = true;
+      break;
+    }
+    uint64_t bodyAt = pos + segment.headerSize;
+    if (segment.unknownSize || bodyAt > src.size() || segment.size > src.size() - bodyAt) break;
+    pos = bodyAt + segment.size;
   }
-  if (segment.id != kSegment) return true;
-  ByteReader s = segment.body;
+  if (!found) {
+    info.truncated = pos >= src.size();
+    return true;
+  }
+  uint64_t body = pos + segment.headerSize;
+  uint64_t end = src.size();
+  bool open = true;
+  if (!segment.unknownSize) {
+    // A segment larger than what the file holds: the file ends early.
+    if (segment.size > src.size() - std::min(body, src.size())) info.truncated = true;
+    else end = body + segment.size, open = false;
+  }
+  SegmentMap map = mapSegment(src, body, end, open);
+  info.truncated = info.truncated || map.cut;
+
   uint64_t scale = kDefaultTimecodeScale;
   double duration = -1;
-  bool haveTracks = false, haveCluster = false;
-  std::vector<BlockTimes> blocks;
-  for (int i = 0; i < kMaxSegmentChildren && nextEbmlElement(s, e); ++i) {
-    info.truncated = info.truncated || (e.cut && src.size() <= head.size());
-    if (e.id == kInfo) {
-      ByteReader in = e.body;
-      EbmlElement v;
-      while (nextEbmlElement(in, v) && !v.unknownSize) {
-        if (v.id == kTimecodeScale && ebmlUint(v.body)) scale = ebmlUint(v.body);
-        if (v.id == kDuration) duration = ebmlFloat(v.body);
-      }
-    } else if (e.id == kTracks && !haveTracks) {
-      haveTracks = true;
-      ByteReader tr = e.body;
-      EbmlElement entry;
-      while (nextEbmlElement(tr, entry) && !entry.unknownSize && info.streams.size() < kMaxTracks) {
-        StreamInfo st;
-        if (entry.id == kTrackEntry && readTrackEntry(entry.body, st)) info.streams.push_back(st);
-      }
-      for (const auto& st : info.streams)
-        if (st.kind == StreamKind::Video && st.frameRate <= 0) blocks.push_back(BlockTimes{st.id, {}, 0});
-    } else if (e.id == kCluster) {
-      if (!haveCluster) readCluster(e.body, blocks);
-      haveCluster = true;
-      if (haveTracks) break;
+  std::string title;
+  if (map.info.found()) {
+    Body in = readSpot(src, map.info);
+    ByteReader r = in.reader();
+    EbmlElement v;
+    while (nextEbmlElement(r, v) && !v.unknownSize) {
+      if (v.id == mkv::kTimecodeScale && ebmlUint(v.body)) scale = ebmlUint(v.body);
+      if (v.id == mkv::kDuration) duration = ebmlFloat(v.body);
+      if (v.id == mkv::kTitle) title = ebmlText(v.body);
     }
-    // An element of unknown size other than a cluster cannot be stepped over;
-    // a cluster's children then read as the segment's and are skipped.
-    if (e.unknownSize && e.id != kCluster) break;
   }
+  if (map.tracks.found()) {
+    Body tracks = readSpot(src, map.tracks);
+    ByteReader r = tracks.reader();
+    EbmlElement entry;
+    while (nextEbmlElement(r, entry) && !entry.unknownSize && info.streams.size() < kMaxTracks) {
+      StreamInfo st;
+      if (entry.id == mkv::kTrackEntry && readTrackEntry(entry.body, st)) info.streams.push_back(st);
+    }
+  }
+  double taggedDuration = -1;
+  // The Tags come before the Info title: where both give a title, the
+  // Tags' is the one other tools show.
+  if (map.tags.found()) taggedDuration = readSegmentTags(readSpot(src, map.tags).reader(), info);
+  addTag(info, "title", title);
+  if (map.chapters.found()) info.chapters = countChapters(readSpot(src, map.chapters).reader());
+  if (map.attachments.found()) info.cover = findAttachedCover(src, map.attachments.body, map.attachments.size);
+  if (map.firstCluster.found()) frameRatesFromCluster(src, map.firstCluster.offset, end, scale, info.streams);
+
   double seconds = duration * double(scale) / kNanosPerSecond;
+  // Files written live have no duration in Info; their muxers may still
+  // have left one per track among the tags.
+  if (!(seconds >= kMinDuration && seconds <= kMaxDuration)) seconds = taggedDuration;
   if (seconds >= kMinDuration && seconds <= kMaxDuration) info.duration = seconds;
-  for (auto& b : blocks) {
-    int64_t gap = smallestGap(b.times, b.count);
-    if (gap <= 0) continue;
-    for (auto& st : info.streams)
-      if (st.id == b.track && st.kind == StreamKind::Video) st.frameRate = kNanosPerSecond / (double(gap) * double(scale));
-  }
   return true;
 }
 

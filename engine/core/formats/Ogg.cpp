@@ -1,93 +1,216 @@
-// Ogg: the first logical stream's identification and comment packets
-// (Vorbis, Opus; others by name), duration from the last granule position in
-// the tail window.
+// Ogg: every logical stream that begins at the start of the file, told apart
+// by its first packet (Vorbis, Opus, FLAC, Speex, Theora), with the comment
+// packets of each read from the pages they span; each stream's duration
+// from the granule position of its own last page. Pages are walked by
+// positioned reads of their headers.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Formats.h"
+#include "SpanReader.h"
 #include "VorbisComment.h"
+#include "ogg/Codecs.h"
+#include "ogg/LastGranules.h"
+#include "ogg/Page.h"
 
 namespace qrn {
 
 namespace {
 
-constexpr size_t kPageHeaderSize = 27;
-// The first two packets (identification and comments) are gathered up to
-// this size; longer comment packets (cover art) are cut.
-constexpr size_t kMaxPacketBytes = 64 * 1024;
-constexpr uint64_t kNoGranule = ~uint64_t(0);
-constexpr uint32_t kOpusRate = 48000;
-constexpr uint8_t kBeginOfStream = 2;
-// Further logical streams counted beyond the first.
-constexpr size_t kMaxOtherStreams = 16;
+// Logical streams listed at most.
+constexpr size_t kMaxStreams = 16;
+// Pages walked for the header packets of all streams (a comment packet with
+// a large picture spans many pages).
+constexpr int kMaxHeaderPages = 1024;
+// Bytes read of an identification packet (the largest, Speex's, has 80).
+constexpr size_t kMaxIdentification = 512;
+// Places where a damaged page sequence is searched for its next page, and
+// how far each search looks.
+constexpr int kMaxResyncs = 4;
+constexpr size_t kResyncWindow = 64 * 1024;
+constexpr uint8_t kFlacVorbisComment = 4;
+constexpr uint8_t kFlacPicture = 6;
+constexpr uint8_t kFlacLastBlock = 0x80;
 
-struct Page {
-  uint8_t type = 0;
-  uint64_t granule = 0;
+struct LogicalStream {
+  explicit LogicalStream(MediaSource& src) : current(src) {}
   uint32_t serial = 0;
-  ByteReader lacing;
-  ByteReader body;
-  size_t size = 0;       // header, lacing and body
+  OggStreamType type;
+  uint32_t packet = 1;        // index of the packet being assembled (the identification was 0)
+  bool open = false;          // a packet continues on the next page
+  bool headersDone = false;
+  bool dataSeen = false;      // the first page after the headers was looked at
+  int64_t start = 0;          // granule position where the stream's samples begin (Speex)
+  SpanReader current;          // the header packet being assembled
 };
 
-// Reads the page at r's position; false when there is no complete page.
-bool readPage(ByteReader r, Page& p) {
-  if (!r.has(kPageHeaderSize) || std::memcmp(r.here(), "OggS", 4) != 0) return false;
-  r.skip(4);
-  if (r.u8() != 0) return false;  // stream structure version
-  p.type = r.u8();
-  p.granule = r.le64();
-  p.serial = r.le32();
-  r.skip(8);  // sequence number and CRC
-  uint8_t segments = r.u8();
-  p.lacing = r.sub(segments);
-  size_t bodySize = 0;
-  for (size_t i = 0; i < p.lacing.size(); ++i) bodySize += p.lacing.data()[i];
-  p.body = r.sub(bodySize);
-  if (r.failed()) return false;
-  p.size = kPageHeaderSize + segments + bodySize;
-  return true;
-}
+class OggWalk {
+ public:
+  OggWalk(MediaSource& src, MediaInfo& info) : src_(src), info_(info) {}
 
-struct Stream {
-  uint32_t serial = 0;
-  std::vector<std::vector<uint8_t>> packets;  // the first two, possibly cut
-  bool open = false;                          // the last packet continues
+  // Walks pages from the start until every stream's headers are read.
+  void run() {
+    uint64_t pos = 0;
+    int resyncs = 0;
+    for (int i = 0; i < kMaxHeaderPages && pos < src_.size(); ++i) {
+      OggPage page;
+      if (!readOggPageAt(src_, pos, page)) {
+        // The file ends inside a page header.
+        if (src_.size() - pos < kOggPageHeader + 255 && !startsWithCapture(pos)) break;
+        if (src_.size() - pos < kOggPageHeader) {
+          info_.truncated = true;
+          break;
+        }
+        if (++resyncs > kMaxResyncs || !resync(pos)) break;
+        continue;
+      }
+      if (page.end() > src_.size()) info_.truncated = true;
+      if (!onPage(page)) break;
+      pos = page.end();
+      if (allDone()) break;
+    }
+  }
+
+  std::vector<LogicalStream>& streams() { return streams_; }
+
+ private:
+  bool startsWithCapture(uint64_t pos) {
+    std::vector<uint8_t> b = src_.read(pos, 4);
+    return b.size() == 4 && std::memcmp(b.data(), "OggS", 4) == 0;
+  }
+
+  // Moves pos to the next capture pattern within kResyncWindow.
+  bool resync(uint64_t& pos) {
+    std::vector<uint8_t> window = src_.read(pos + 1, kResyncWindow);
+    for (size_t i = 0; window.size() >= 4 && i <= window.size() - 4; ++i)
+      if (std::memcmp(&window[i], "OggS", 4) == 0) {
+        pos += 1 + i;
+        return true;
+      }
+    return false;
+  }
+
+  bool allDone() const {
+    if (streams_.empty() || !dataStarted_) return false;
+    for (const auto& s : streams_)
+      if (!s.headersDone || !s.dataSeen) return false;
+    return true;
+  }
+
+  // False when the walk should stop (a new chain link begins).
+  bool onPage(const OggPage& page) {
+    if (page.flags & kOggBeginOfStream) {
+      // Streams begin together at the start; a later beginning is the next
+      // link of a chained file.
+      if (dataStarted_) return false;
+      if (streams_.size() < kMaxStreams) addStream(page);
+      return true;
+    }
+    dataStarted_ = true;
+    for (auto& s : streams_)
+      if (s.serial == page.serial) feed(s, page);
+    return true;
+  }
+
+  void addStream(const OggPage& page) {
+    LogicalStream s(src_);
+    s.serial = page.serial;
+    // The identification packet is alone on the first page.
+    size_t first = 0;
+    while (first < page.segments && page.lacing[first] == 255) ++first;
+    uint64_t length = 0;
+    for (size_t i = 0; i <= first && i < page.segments; ++i) length += page.lacing[i];
+    std::vector<uint8_t> id = src_.read(page.bodyOffset(), static_cast<size_t>(std::min<uint64_t>(length, kMaxIdentification)));
+    s.type = identifyOggStream(id.data(), id.size());
+    s.headersDone = s.type.codec == OggCodec::Unknown;
+    s.dataSeen = s.type.codec != OggCodec::Speex;
+    streams_.push_back(s);
+  }
+
+  // Adds the page's segments to the stream's packets; complete header
+  // packets are read as they end.
+  void feed(LogicalStream& s, const OggPage& page) {
+    if (s.headersDone) {
+      if (!s.dataSeen) firstDataPage(s, page);
+      return;
+    }
+    uint64_t at = page.bodyOffset();
+    // A continued page without a packet to continue: its first segments
+    // belong to a packet whose start was lost.
+    bool skipping = (page.flags & kOggContinued) && !s.open;
+    for (int i = 0; i < page.segments && !s.headersDone; ++i) {
+      uint8_t n = page.lacing[i];
+      if (!skipping) {
+        if (!s.open) s.current = SpanReader(src_);
+        s.current.add(at, n);
+      }
+      at += n;
+      // A lacing value of 255 means the packet goes on.
+      s.open = n == 255;
+      if (n == 255) continue;
+      if (skipping) {
+        skipping = false;
+        continue;
+      }
+      headerPacket(s, s.current);
+      ++s.packet;
+      if (s.type.headerPackets && s.packet >= s.type.headerPackets) s.headersDone = true;
+    }
+  }
+
+  void headerPacket(LogicalStream& s, SpanReader& packet) {
+    if (s.type.codec == OggCodec::Flac) {
+      uint8_t blockType = packet.u8();
+      packet.skip(3);  // block length: the packet's own length counts
+      if (blockType & kFlacLastBlock) s.headersDone = true;
+      if ((blockType & ~kFlacLastBlock) == kFlacVorbisComment)
+        readVorbisComments(packet, info_, covers_, &s.type.stream.language);
+      if ((blockType & ~kFlacLastBlock) == kFlacPicture) {
+        std::vector<uint8_t> prefix = packet.bytes(static_cast<size_t>(std::min<uint64_t>(packet.remaining(), kPicturePrefix)));
+        Picture picture;
+        if (parsePicture(prefix.data(), prefix.size(), packet.size() - 4, picture)) covers_.offer(info_, picture);
+      }
+      return;
+    }
+    // Every other codec has its comments in the second packet.
+    if (s.packet != 1) return;
+    packet.skip(s.type.commentPrefix);
+    readVorbisComments(packet, info_, covers_, &s.type.stream.language);
+  }
+
+  // Speex gives no start offset: the stream begins where the first data
+  // page's granule position, less the samples of the packets ending on it,
+  // puts it.
+  void firstDataPage(LogicalStream& s, const OggPage& page) {
+    s.dataSeen = true;
+    if (page.granule == kNoGranule || (page.flags & kOggContinued)) return;
+    uint64_t packets = 0;
+    for (int i = 0; i < page.segments; ++i) packets += page.lacing[i] < 255;
+    uint64_t samples = packets * s.type.samplesPerPacket;
+    if (page.granule < uint64_t(INT64_MAX)) s.start = int64_t(page.granule) - int64_t(samples);
+    if (s.start > 0) s.start = 0;
+  }
+
+  MediaSource& src_;
+  MediaInfo& info_;
+  std::vector<LogicalStream> streams_;
+  CoverPicker covers_;
+  bool dataStarted_ = false;
 };
 
-void addPage(Stream& s, const Page& p) {
-  size_t offset = 0;
-  for (size_t i = 0; i < p.lacing.size() && s.packets.size() <= 2; ++i) {
-    uint8_t n = p.lacing.data()[i];
-    if (!s.open) s.packets.emplace_back();
-    if (s.packets.size() > 2) break;
-    auto& packet = s.packets.back();
-    size_t take = packet.size() + n > kMaxPacketBytes ? kMaxPacketBytes - packet.size() : n;
-    packet.insert(packet.end(), p.body.data() + offset, p.body.data() + offset + take);
-    offset += n;
-    // A lacing value of 255 means the packet goes on.
-    s.open = n == 255;
+const char* containerName(const std::vector<LogicalStream>& streams) {
+  if (streams.size() != 1) return "Ogg";
+  switch (streams[0].type.codec) {
+    case OggCodec::Vorbis: return "Ogg Vorbis";
+    case OggCodec::Opus: return "Ogg Opus";
+    case OggCodec::Flac: return "Ogg FLAC";
+    case OggCodec::Speex: return "Ogg Speex";
+    case OggCodec::Theora: return "Ogg Theora";
+    case OggCodec::Unknown: break;
   }
-}
-
-bool startsWith(const std::vector<uint8_t>& packet, const char* magic, size_t n) {
-  return packet.size() >= n && std::memcmp(packet.data(), magic, n) == 0;
-}
-
-// The last granule position of the stream in the tail window.
-uint64_t lastGranule(const std::vector<uint8_t>& tail, uint32_t serial) {
-  uint64_t granule = kNoGranule;
-  ByteReader r(tail.data(), tail.size());
-  for (size_t pos = 0; tail.size() >= 4 && pos <= tail.size() - 4; ++pos) {
-    if (tail[pos] != 'O' || std::memcmp(tail.data() + pos, "OggS", 4) != 0) continue;
-    r.seek(pos);
-    Page p;
-    if (!readPage(r.sub(r.remaining()), p)) continue;
-    if (p.serial == serial && p.granule != kNoGranule) granule = p.granule;
-    pos += p.size - 1;
-  }
-  return granule;
+  return "Ogg";
 }
 
 }  // namespace
@@ -95,81 +218,24 @@ uint64_t lastGranule(const std::vector<uint8_t>& tail, uint32_t serial) {
 bool parseOgg(MediaSource& src, uint32_t, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
   if (probe.size() < 4 || std::memcmp(probe.data(), "OggS", 4) != 0) return false;
-  const auto& head = src.head();
-  ByteReader r(head.data(), head.size());
-  Page p;
-  if (!readPage(r, p) || !(p.type & kBeginOfStream)) {
-    if (head.size() < 4 || std::memcmp(head.data(), "OggS", 4) != 0) return false;
-    info.container = "Ogg";
-    info.truncated = true;
+  info.container = "Ogg";
+  OggWalk walk(src, info);
+  walk.run();
+  auto& streams = walk.streams();
+  if (streams.empty()) {
+    info.truncated = info.truncated || src.size() < kOggPageHeader;
     return true;
   }
-  info.container = "Ogg";
-  Stream first;
-  first.serial = p.serial;
-  std::vector<uint32_t> otherSerials;
-  // Walk pages until the first stream's two header packets are complete.
-  while (readPage(r, p)) {
-    r.skip(p.size);
-    if (p.serial == first.serial) {
-      addPage(first, p);
-      if (first.packets.size() >= 2 && !first.open) break;
-    } else if ((p.type & kBeginOfStream) && otherSerials.size() < kMaxOtherStreams) {
-      otherSerials.push_back(p.serial);
-    }
+  info.container = containerName(streams);
+  std::vector<uint32_t> serials;
+  for (const auto& s : streams) serials.push_back(s.serial);
+  std::vector<uint64_t> granules = lastGranules(src, serials);
+  for (size_t i = 0; i < streams.size(); ++i) {
+    StreamInfo st = streams[i].type.stream;
+    st.duration = oggGranuleSeconds(streams[i].type, granules[i], streams[i].start);
+    if (st.duration > info.duration) info.duration = st.duration;
+    info.streams.push_back(st);
   }
-  if (first.packets.empty()) return true;
-  const auto& id = first.packets[0];
-  StreamInfo s;
-  s.kind = StreamKind::Audio;
-  uint64_t preSkip = 0;
-  bool vorbis = startsWith(id, "\x01vorbis", 7);
-  bool opus = startsWith(id, "OpusHead", 8);
-  if (vorbis) {
-    ByteReader v(id.data() + 7, id.size() - 7);
-    v.skip(4);  // version
-    s.channels = v.u8();
-    s.sampleRate = v.le32();
-    v.skip(4);  // maximum bit rate
-    int32_t nominal = static_cast<int32_t>(v.le32());
-    if (nominal > 0) s.bitRate = static_cast<uint32_t>(nominal);
-    s.codec = "Vorbis";
-    info.container = "Ogg Vorbis";
-  } else if (opus) {
-    ByteReader o(id.data() + 8, id.size() - 8);
-    o.skip(1);  // version
-    s.channels = o.u8();
-    preSkip = o.le16();
-    s.sampleRate = kOpusRate;
-    s.codec = "Opus";
-    info.container = "Ogg Opus";
-  } else if (startsWith(id, "\x7F" "FLAC", 5)) {
-    s.codec = "FLAC";
-  } else if (startsWith(id, "Speex", 5)) {
-    s.codec = "Speex";
-  } else if (startsWith(id, "\x80theora", 7)) {
-    s.kind = StreamKind::Video;
-    s.codec = "Theora";
-  }
-  if (first.packets.size() >= 2) {
-    const auto& tags = first.packets[1];
-    if (vorbis && startsWith(tags, "\x03vorbis", 7))
-      readVorbisComments(ByteReader(tags.data() + 7, tags.size() - 7), info);
-    else if (opus && startsWith(tags, "OpusTags", 8))
-      readVorbisComments(ByteReader(tags.data() + 8, tags.size() - 8), info);
-  }
-  // Opus granules count 48 kHz samples whatever the input rate was.
-  uint32_t granuleRate = opus ? kOpusRate : s.sampleRate;
-  if ((vorbis || opus) && granuleRate) {
-    uint64_t last = lastGranule(src.tail(), first.serial);
-    if (last != kNoGranule && last >= preSkip) {
-      s.duration = double(last - preSkip) / granuleRate;
-      info.duration = s.duration;
-    }
-  }
-  info.streams.push_back(s);
-  // Further logical streams are listed without their details.
-  info.streams.resize(info.streams.size() + otherSerials.size());
   return true;
 }
 

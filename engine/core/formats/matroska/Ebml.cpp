@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "../TagText.h"
+
 namespace qrn {
 
 namespace {
@@ -19,33 +21,62 @@ int vintLength(uint8_t first, int maxBytes) {
 
 }  // namespace
 
-bool nextEbmlElement(ByteReader& r, EbmlElement& out) {
+bool readEbmlHeader(ByteReader& r, EbmlHeader& out) {
   if (!r.has(2)) return false;
-  uint8_t first = r.here()[0];
-  int idLength = vintLength(first, kMaxIdBytes);
+  size_t start = r.pos();
+  int idLength = vintLength(r.here()[0], kMaxIdBytes);
   if (idLength == 0 || !r.has(idLength + 1)) return false;
-  out = EbmlElement();
+  out = EbmlHeader();
   for (int i = 0; i < idLength; ++i) out.id = out.id << 8 | r.u8();
   uint8_t sizeFirst = r.u8();
   int sizeLength = vintLength(sizeFirst, kMaxSizeBytes);
   if (sizeLength == 0 || !r.has(sizeLength - 1)) return false;
   uint8_t marker = static_cast<uint8_t>(0x80 >> (sizeLength - 1));
   uint64_t size = sizeFirst & (marker - 1);
+  // All value bits set: the size is unknown.
   bool allOnes = size == uint64_t(marker - 1);
   for (int i = 1; i < sizeLength; ++i) {
     uint8_t b = r.u8();
     allOnes = allOnes && b == 0xFF;
     size = size << 8 | b;
   }
-  if (allOnes) {
+  out.unknownSize = allOnes;
+  out.size = allOnes ? 0 : size;
+  out.headerSize = static_cast<uint32_t>(r.pos() - start);
+  return true;
+}
+
+bool nextEbmlElement(ByteReader& r, EbmlElement& out) {
+  EbmlHeader h;
+  if (!readEbmlHeader(r, h)) return false;
+  out = EbmlElement();
+  out.id = h.id;
+  if (h.unknownSize) {
     out.unknownSize = true;
     out.body = ByteReader(r.here(), r.remaining());
     return true;
   }
-  out.size = size;
-  out.cut = size > r.remaining();
-  out.body = r.sub(size);
+  out.size = h.size;
+  out.cut = h.size > r.remaining();
+  out.body = r.sub(h.size);
   return true;
+}
+
+bool readEbmlHeaderAt(MediaSource& src, uint64_t offset, EbmlHeader& out) {
+  std::vector<uint8_t> bytes = src.read(offset, kMaxEbmlHeader);
+  ByteReader r(bytes.data(), bytes.size());
+  return readEbmlHeader(r, out);
+}
+
+void appendEbmlHeader(std::vector<uint8_t>& out, uint32_t id, uint64_t size) {
+  bool started = false;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    uint8_t b = static_cast<uint8_t>(id >> shift);
+    if (b || started) out.push_back(b);
+    started = started || b;
+  }
+  out.push_back(0x01);  // an 8-byte size field: the marker, then 7 bytes
+  for (int shift = 48; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(size >> shift));
 }
 
 uint64_t ebmlUint(ByteReader body) {
@@ -79,5 +110,7 @@ std::string ebmlString(ByteReader body) {
   }
   return s;
 }
+
+std::string ebmlText(ByteReader body) { return tagText(body.data(), body.size()); }
 
 }  // namespace qrn

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../AacConfig.h"
+#include "../Language.h"
 #include "../mpeg/VideoSequence.h"
 #include "Ebml.h"
 
@@ -25,6 +26,11 @@ constexpr uint32_t kAudio = 0xE1;
 constexpr uint32_t kSamplingFrequency = 0xB5;
 constexpr uint32_t kChannels = 0x9F;
 constexpr uint32_t kBitDepth = 0x6264;
+constexpr uint32_t kName = 0x536E;
+constexpr uint32_t kLanguage = 0x22B59C;
+constexpr uint32_t kLanguageIetf = 0x22B59D;
+constexpr uint32_t kFlagDefault = 0x88;
+constexpr uint32_t kFlagForced = 0x55AA;
 constexpr uint64_t kTypeVideo = 1, kTypeAudio = 2, kTypeSubtitle = 0x11;
 constexpr double kNanosPerSecond = 1e9;
 constexpr uint32_t kMaxDimension = 1 << 16;
@@ -44,9 +50,15 @@ constexpr CodecName kCodecs[] = {
     {"A_DTS", "DTS"},             {"A_MPEG/L3", "MPEG-1 Audio Layer III"},
     {"A_MPEG/L2", "MPEG-1 Audio Layer II"}, {"A_FLAC", "FLAC"},  {"A_PCM/FLOAT", "PCM float"},
     {"A_PCM/", "PCM"},            {"A_ALAC", "ALAC"},            {"A_TRUEHD", "TrueHD"},
-    {"S_TEXT/UTF8", "SubRip"},    {"S_TEXT/ASS", "ASS"},         {"S_TEXT/SSA", "SSA"},
-    {"S_TEXT/WEBVTT", "WebVTT"},  {"S_VOBSUB", "DVD Subtitle"},  {"S_HDMV/PGS", "PGS"},
+    {"S_TEXT/UTF8", "SubRip"},    {"S_TEXT/ASCII", "SubRip"},    {"S_TEXT/ASS", "ASS"},
+    {"S_TEXT/SSA", "SSA"},        {"S_ASS", "ASS"},              {"S_SSA", "SSA"},
+    {"S_TEXT/WEBVTT", "WebVTT"},  {"D_WEBVTT/", "WebVTT"},       {"S_VOBSUB", "DVD Subtitle"},
+    {"S_HDMV/PGS", "PGS"},        {"S_HDMV/TEXTST", "HDMV Text"}, {"S_DVBSUB", "DVB Subtitle"},
+    {"S_KATE", "Kate"},           {"A_WAVPACK4", "WavPack"},     {"A_TTA1", "TTA"},
+    {"A_MPEG/L1", "MPEG-1 Audio Layer I"}, {"V_PRORES", "ProRes"}, {"V_FFV1", "FFV1"},
 };
+// The language a track has when its entry names none.
+constexpr const char* kDefaultLanguage = "eng";
 
 std::string codecName(const std::string& id) {
   for (const auto& c : kCodecs)
@@ -104,7 +116,9 @@ void readAudio(ByteReader r, StreamInfo& out) {
 
 bool readTrackEntry(ByteReader body, StreamInfo& out) {
   uint64_t type = 0, defaultDuration = 0;
-  std::string codecId;
+  std::string codecId, language = kDefaultLanguage, ietf;
+  // A track is a default track unless its entry says otherwise.
+  out.defaultTrack = true;
   ByteReader priv, video, audio;
   bool haveVideo = false, haveAudio = false;
   EbmlElement e;
@@ -117,6 +131,11 @@ bool readTrackEntry(ByteReader body, StreamInfo& out) {
       case kDefaultDuration: defaultDuration = ebmlUint(e.body); break;
       case kVideo: video = e.body, haveVideo = true; break;
       case kAudio: audio = e.body, haveAudio = true; break;
+      case kName: out.title = ebmlText(e.body); break;
+      case kLanguage: language = ebmlString(e.body); break;
+      case kLanguageIetf: ietf = ebmlString(e.body); break;
+      case kFlagDefault: out.defaultTrack = ebmlUint(e.body) != 0; break;
+      case kFlagForced: out.forced = ebmlUint(e.body) != 0; break;
       default: break;
     }
   }
@@ -124,6 +143,9 @@ bool readTrackEntry(ByteReader body, StreamInfo& out) {
   else if (type == kTypeAudio) out.kind = StreamKind::Audio;
   else if (type == kTypeSubtitle) out.kind = StreamKind::Subtitle;
   else return false;
+  // The IETF tag, where there is one, takes the place of the older code.
+  std::string fromIetf = ietf.empty() ? std::string() : iso639FromTag(ietf);
+  out.language = !fromIetf.empty() ? fromIetf : iso639FromTag(language);
   out.codec = codecName(codecId);
   if (out.codec == "AAC") out.codec = aacName(codecId, priv);
   if (out.kind == StreamKind::Video && haveVideo) readVideo(video, out);

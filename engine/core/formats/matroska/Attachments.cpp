@@ -1,0 +1,100 @@
+#include "Attachments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "../../Tags.h"
+#include "Ebml.h"
+#include "Ids.h"
+
+namespace qrn {
+
+namespace {
+
+// Attached files looked at: films carry dozens of fonts, each one read costs
+// a block, and a cover is rarely far down the list.
+constexpr int kMaxFiles = 16;
+// Children of one attached file (name, type, description, data, UID, ...).
+constexpr int kMaxFileChildren = 16;
+// Bytes of the data read to tell the picture's type.
+constexpr size_t kSignatureBytes = 16;
+
+struct AttachedFile {
+  std::string name, mimeType;
+  uint64_t dataOffset = 0, dataSize = 0;
+  bool haveData = false;
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Name and type read, the data's place noted (never read).
+AttachedFile readFile(MediaSource& src, uint64_t body, uint64_t end) {
+  AttachedFile file;
+  uint64_t pos = body;
+  for (int i = 0; i < kMaxFileChildren && pos < end; ++i) {
+    EbmlHeader h;
+    if (!readEbmlHeaderAt(src, pos, h) || h.unknownSize || h.headerSize > end - pos) break;
+    uint64_t at = pos + h.headerSize;
+    if (h.size > end - at) break;
+    if (h.id == mkv::kFileName || h.id == mkv::kFileMimeType) {
+      std::vector<uint8_t> bytes = src.read(at, static_cast<size_t>(std::min<uint64_t>(h.size, kMaxEbmlString)));
+      std::string text = ebmlString(ByteReader(bytes.data(), bytes.size()));
+      (h.id == mkv::kFileName ? file.name : file.mimeType) = lower(text);
+    }
+    if (h.id == mkv::kFileData) {
+      file.dataOffset = at;
+      file.dataSize = h.size;
+      file.haveData = true;
+    }
+    pos = at + h.size;
+  }
+  return file;
+}
+
+// The naming convention for covers: cover.*, small_cover.*, cover_land.*, ...
+bool isCoverName(const AttachedFile& f) { return f.name.find("cover") != std::string::npos; }
+
+// Pictures by their MIME type; a file without one by its name.
+bool isPicture(const AttachedFile& f) {
+  return f.mimeType.rfind("image/", 0) == 0 || (f.mimeType.empty() && isCoverName(f));
+}
+
+}  // namespace
+
+CoverInfo findAttachedCover(MediaSource& src, uint64_t body, uint64_t size) {
+  uint64_t end = body + std::min(size, src.size() - std::min(body, src.size()));
+  AttachedFile chosen;
+  bool haveChosen = false;
+  uint64_t pos = body;
+  for (int i = 0; i < kMaxFiles && pos < end; ++i) {
+    EbmlHeader h;
+    if (!readEbmlHeaderAt(src, pos, h) || h.unknownSize || h.headerSize > end - pos) break;
+    uint64_t at = pos + h.headerSize;
+    uint64_t fileEnd = at + std::min(h.size, end - at);
+    if (h.id == mkv::kAttachedFile) {
+      AttachedFile file = readFile(src, at, fileEnd);
+      if (file.haveData && isPicture(file)) {
+        if (isCoverName(file)) {
+          chosen = file;
+          haveChosen = true;
+          break;
+        }
+        if (!haveChosen) chosen = file, haveChosen = true;
+      }
+    }
+    if (h.size > end - at) break;
+    pos = at + h.size;
+  }
+  CoverInfo cover;
+  if (!haveChosen) return cover;
+  std::vector<uint8_t> head = src.read(chosen.dataOffset, kSignatureBytes);
+  cover.type = imageTypeOf(head.data(), head.size());
+  cover.bytes = chosen.dataSize;
+  return cover;
+}
+
+}  // namespace qrn

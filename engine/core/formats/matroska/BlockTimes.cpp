@@ -1,0 +1,88 @@
+#include "BlockTimes.h"
+
+#include "../FrameSpacing.h"
+#include "Ebml.h"
+#include "Ids.h"
+
+namespace qrn {
+
+namespace {
+
+// Block time codes kept per track for the frame spacing.
+constexpr size_t kMaxBlockTimes = 64;
+// Enough time codes per track to see the smallest spacing through B-frames.
+constexpr size_t kEnoughBlockTimes = 16;
+// Children of the cluster visited (blocks of every track).
+constexpr int kMaxClusterChildren = 96;
+// Bytes read at a block's start: a block group's header and its block's
+// track number and time code.
+constexpr size_t kBlockHeadBytes = 32;
+constexpr double kNanosPerSecond = 1e9;
+
+struct Times {
+  uint32_t track = 0;
+  int16_t times[kMaxBlockTimes] = {};
+  size_t count = 0;
+};
+
+// Track number (a size-style vint) and the signed 16-bit relative time code.
+void addBlock(ByteReader r, std::vector<Times>& all) {
+  if (!r.has(1)) return;
+  uint8_t first = r.u8();
+  int length = 1;
+  while (length <= 8 && !(first & (0x80 >> (length - 1)))) ++length;
+  if (length > 8) return;
+  uint64_t track = first & ((0x80 >> (length - 1)) - 1);
+  for (int i = 1; i < length; ++i) track = track << 8 | r.u8();
+  int16_t time = static_cast<int16_t>(r.be16());
+  if (r.failed()) return;
+  for (auto& t : all) {
+    if (t.track != track) continue;
+    if (t.count < kMaxBlockTimes) t.times[t.count++] = time;
+    return;
+  }
+}
+
+bool enough(const std::vector<Times>& all) {
+  for (const auto& t : all)
+    if (t.count < kEnoughBlockTimes) return false;
+  return true;
+}
+
+}  // namespace
+
+void frameRatesFromCluster(MediaSource& src, uint64_t offset, uint64_t end, uint64_t scale,
+                           std::vector<StreamInfo>& streams) {
+  std::vector<Times> all;
+  for (const auto& s : streams)
+    if (s.kind == StreamKind::Video && s.frameRate <= 0) all.push_back(Times{s.id, {}, 0});
+  if (all.empty() || scale == 0) return;
+  EbmlHeader cluster;
+  if (!readEbmlHeaderAt(src, offset, cluster) || cluster.id != mkv::kCluster) return;
+  uint64_t pos = offset + cluster.headerSize;
+  if (!cluster.unknownSize && cluster.size < end - std::min(end, pos)) end = pos + cluster.size;
+  for (int i = 0; i < kMaxClusterChildren && pos < end && !enough(all); ++i) {
+    EbmlHeader h;
+    // A cluster of unknown size ends where the next top-level element starts.
+    if (!readEbmlHeaderAt(src, pos, h) || h.unknownSize || mkv::isTopLevel(h.id)) break;
+    uint64_t body = pos + h.headerSize;
+    if (h.id == mkv::kSimpleBlock || h.id == mkv::kBlockGroup) {
+      std::vector<uint8_t> head = src.read(body, static_cast<size_t>(std::min<uint64_t>(h.size, kBlockHeadBytes)));
+      ByteReader r(head.data(), head.size());
+      if (h.id == mkv::kSimpleBlock) addBlock(r, all);
+      EbmlElement b;
+      while (h.id == mkv::kBlockGroup && nextEbmlElement(r, b) && !b.unknownSize)
+        if (b.id == mkv::kBlock) addBlock(b.body, all);
+    }
+    if (h.size > end - std::min(end, body)) break;
+    pos = body + h.size;
+  }
+  for (auto& t : all) {
+    int64_t gap = smallestGap(t.times, t.count);
+    if (gap <= 0) continue;
+    for (auto& s : streams)
+      if (s.id == t.track && s.kind == StreamKind::Video) s.frameRate = kNanosPerSecond / (double(gap) * double(scale));
+  }
+}
+
+}  // namespace qrn

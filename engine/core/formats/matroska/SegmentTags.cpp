@@ -1,0 +1,91 @@
+#include "SegmentTags.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../Tags.h"
+#include "Ebml.h"
+#include "Ids.h"
+
+namespace qrn {
+
+namespace {
+
+// The level of a Tag without a TargetTypeValue: album, movie, episode.
+constexpr uint64_t kAlbumLevel = 50;
+// Tags and SimpleTags read at most from one Tags element.
+constexpr int kMaxTags = 256;
+constexpr int kMaxSimpleTags = 256;
+
+struct Tag {
+  uint64_t level = kAlbumLevel;
+  bool targeted = false;       // aimed at a track, edition, chapter or attachment
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+void readTargets(ByteReader r, Tag& tag) {
+  EbmlElement e;
+  while (nextEbmlElement(r, e) && !e.unknownSize) {
+    if (e.id == mkv::kTargetTypeValue) tag.level = ebmlUint(e.body);
+    // UID 0 stands for "all of them", the same as no UID.
+    bool uid = e.id == mkv::kTagTrackUid || e.id == mkv::kTagEditionUid || e.id == mkv::kTagChapterUid ||
+               e.id == mkv::kTagAttachmentUid;
+    if (uid && ebmlUint(e.body) != 0) tag.targeted = true;
+  }
+}
+
+Tag readTag(ByteReader r) {
+  Tag tag;
+  EbmlElement e;
+  int simple = 0;
+  while (nextEbmlElement(r, e) && !e.unknownSize) {
+    if (e.id == mkv::kTargets) readTargets(e.body, tag);
+    if (e.id != mkv::kSimpleTag || ++simple > kMaxSimpleTags) continue;
+    std::string name, value;
+    EbmlElement v;
+    ByteReader s = e.body;
+    // Nested SimpleTags qualify their parent (sort names and the like) and
+    // are left out.
+    while (nextEbmlElement(s, v) && !v.unknownSize) {
+      if (v.id == mkv::kTagName) name = ebmlString(v.body);
+      if (v.id == mkv::kTagString) value = ebmlText(v.body);
+    }
+    if (!name.empty()) tag.values.emplace_back(name, value);
+  }
+  return tag;
+}
+
+// "HH:MM:SS.nnnnnnnnn" in seconds; negative when it is not that form.
+double clockSeconds(const std::string& text) {
+  unsigned h = 0, m = 0;
+  double s = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%u:%u:%lf%c", &h, &m, &s, &tail) != 3 || m >= 60 || s < 0 || s >= 60) return -1;
+  return h * 3600.0 + m * 60.0 + s;
+}
+
+}  // namespace
+
+double readSegmentTags(ByteReader tagsBody, MediaInfo& info) {
+  std::vector<Tag> tags;
+  EbmlElement e;
+  while (nextEbmlElement(tagsBody, e) && !e.unknownSize && tags.size() < size_t(kMaxTags))
+    if (e.id == mkv::kTag) tags.push_back(readTag(e.body));
+  // The first value of a key wins: album or movie level first, then the
+  // other file-level tags.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& tag : tags) {
+      if (tag.targeted || (tag.level == kAlbumLevel) != (pass == 0)) continue;
+      for (const auto& [name, value] : tag.values) addTag(info, name, value);
+    }
+  double longest = -1;
+  for (const auto& tag : tags)
+    for (const auto& [name, value] : tag.values)
+      if (tag.targeted && name == "DURATION") longest = std::max(longest, clockSeconds(value));
+  return longest;
+}
+
+}  // namespace qrn
