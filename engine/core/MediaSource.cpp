@@ -79,7 +79,6 @@ std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
   // Nothing to copy: an empty vector has no buffer to copy into.
   if (offset >= size_ || n == 0) return out;
   n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-  if (n == 0) return out;
   out.resize(n);
   size_t got = 0;
   if (offset < head_.size()) {
