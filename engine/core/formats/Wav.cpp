@@ -2,6 +2,7 @@
 // WAVE_FORMAT_EXTENSIBLE. Chunk headers are walked through the whole file by
 // positioned reads, so large chunks before the data and tags after it are
 // found; tags come from an ID3v2 chunk, LIST INFO and bext.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -20,7 +21,13 @@ namespace {
 // Bodies read whole; larger ones are read up to these sizes.
 constexpr size_t kMaxFormatChunk = 256;
 constexpr size_t kMaxDs64Chunk = 1024;
+// An id3 chunk is read in a first window, which holds the text frames
+// before the padding of most tags; only when the window ends inside frames
+// (a picture, say) is more of it read.
+constexpr size_t kId3Window = 16 * 1024;
 constexpr size_t kMaxId3Chunk = 256 * 1024;
+// Zero bytes at the end of the window that mark it as inside the padding.
+constexpr size_t kId3PaddingRun = 16;
 // ds64 fields before its table: RIFF size, data size, sample count, table
 // length; each table entry is a chunk id and its 64-bit size.
 constexpr size_t kDs64Fixed = 28;
@@ -55,9 +62,15 @@ struct TagChunks {
   bool haveId3 = false, haveInfo = false, haveBext = false;
 };
 
+bool endsInPadding(const std::vector<uint8_t>& tag) {
+  if (tag.size() < kId3PaddingRun) return false;
+  return std::all_of(tag.end() - kId3PaddingRun, tag.end(), [](uint8_t b) { return b == 0; });
+}
+
 void readTags(MediaSource& src, const TagChunks& t, MediaInfo& info) {
   if (t.haveId3) {
-    std::vector<uint8_t> tag = readChunkBody(src, t.id3, kMaxId3Chunk);
+    std::vector<uint8_t> tag = readChunkBody(src, t.id3, kId3Window);
+    if (tag.size() == kId3Window && !endsInPadding(tag)) tag = readChunkBody(src, t.id3, kMaxId3Chunk);
     readId3v2(tag.data(), tag.size(), info);
   }
   if (t.haveInfo) readInfoList(src, t.info, info);

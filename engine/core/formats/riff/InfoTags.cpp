@@ -54,9 +54,10 @@ std::string textField(ByteReader& r, size_t width) {
 void readInfoItems(ByteReader items, MediaInfo& info) {
   RiffChunk item;
   while (nextRiffChunk(items, item)) {
+    // An item running past the list is damaged (or past what was read).
+    if (item.cut) break;
     const char* key = infoKey(item.id);
     if (key) addTag(info, key, utf8OrLatin1(item.body.data(), item.body.size()));
-    if (item.cut) break;
   }
 }
 
