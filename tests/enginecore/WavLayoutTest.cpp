@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "MediaFiles.h"
 #include "PieceFile.h"
 #include "RiffBuilder.h"
 #include "core/Analyze.h"
@@ -205,6 +206,33 @@ TEST(WavTags, Id3ChunkFirstThenInfoThenBextWhereverTheyLie) {
     MediaInfo info = analyzeMedia(file, 0);
     ASSERT_TRUE(info.recognised);
     EXPECT_FALSE(info.truncated);
+    EXPECT_EQ(info.tags, c.tags);
+  }
+}
+
+// The tags of the ffmpeg-made fixtures as the report keeps them: the values
+// ffprobe leaves as raw bytes (Latin-1) in UTF-8, the keys it does not
+// compare included.
+TEST(RiffFixtureTags, EveryTagWithItsKey) {
+  const struct {
+    const char* file;
+    TagList tags;
+  } cases[] = {
+      {"wav-info-japanese-latin1.wav",
+       {{"artist", "Tone Maker"}, {"commissioned", "Label Inc."}, {"comment", "Caf\xC3\xA9 cr\xC3\xA8me"},
+        {"date", "2024"}, {"genre", "Ambient"},
+        {"title", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB"},
+        {"album", "Fixtures"}, {"track", "3"}}},
+      {"wav-bext.wav",
+       {{"comment", "Take 3, room mic"}, {"originator", "Field Recorder"}, {"date", "2024-05-01 12:34:56"}}},
+      {"avi-info-tags.avi",
+       {{"artist", "Camera"}, {"comment", "Caf\xC3\xA9 cr\xC3\xA8me"}, {"genre", "Home video"},
+        {"title", "Holiday clip"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFile file(readFile(mediaDir() + "/" + c.file));
+    MediaInfo info = analyzeMedia(file, 0);
     EXPECT_EQ(info.tags, c.tags);
   }
 }
