@@ -72,7 +72,7 @@ std::vector<uint8_t> bextBody() {
 }
 
 std::vector<uint8_t> infoBody() {
-  auto bytes = flatten(layOut({infoList({{"INAM", "Wave64 title"}, {"IART", "Caf\xE9"}})}));
+  auto bytes = flatten(layOut({infoList({{"INAM", "Wave64 title"}, {"IART", "Caf\xE9"}, {"ICMT", "From INFO"}})}));
   // The LIST body: everything after the RIFF-style chunk header.
   return std::vector<uint8_t>(bytes.begin() + 8, bytes.end());
 }
@@ -85,8 +85,10 @@ std::vector<W64Case> cases() {
       {"tagsBeforeAndAfterTheData",
        {{"bext", bextBody()}, fmt(), {"junk", {}, 2 * kMiB}, {"data", {}, 10 * kByteRate}, {"list", {}}},
        0, 0, 10, false, {{"comment", "Session 12"}, {"originator", "Recorder"}, {"date", "2023-11-30 08:00:00"}}},
-      {"listInfo", {fmt(), {"data", {}, 10 * kByteRate}, {"list", infoBody()}}, 0, 0, 10, false,
-       {{"title", "Wave64 title"}, {"artist", "Caf\xC3\xA9"}}},
+      {"listInfoBeforeBextWhereverTheyLie",
+       {{"bext", bextBody()}, fmt(), {"data", {}, 10 * kByteRate}, {"list", infoBody()}}, 0, 0, 10, false,
+       {{"title", "Wave64 title"}, {"artist", "Caf\xC3\xA9"}, {"comment", "From INFO"}, {"originator", "Recorder"},
+        {"date", "2023-11-30 08:00:00"}}},
       {"dataBeyond4GiB", {fmt(), {"data", {}, 6 * kGiB}}, 0, 0, 6.0 * kGiB / kByteRate, false, {}},
       {"streamedSizes", {fmt(), {"data", {}, 10 * kByteRate, 0x7FFFFFFFFFFFFFFF}}, kAllOnes, 0, 10, false, {}},
       {"cutInsideData", {fmt(), {"data", {}, 10 * kByteRate}}, 0, 40 + 40 + 24 + 5 * kByteRate, 5, true, {}},

@@ -56,6 +56,7 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
   WaveFormat fmt;
   bool haveFmt = false, haveData = false, haveList = false, haveBext = false;
   uint64_t dataSize = 0, factSamples = 0;
+  ChunkRef list, bext;
   uint64_t pos = kFileHeader;
   for (size_t count = 0; count < kMaxChunksPerWalk && fileSize - pos >= kChunkHeader; ++count) {
     std::vector<uint8_t> h = src.read(pos, kChunkHeader);
@@ -85,17 +86,11 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
       std::vector<uint8_t> b = readChunkBody(src, body, 8);
       factSamples = ByteReader(b.data(), b.size()).le64();
     } else if (std::memcmp(h.data(), kListGuid, kGuid) == 0 && !haveList) {
-      // A LIST as in WAV: its type, then RIFF items with 32-bit sizes.
-      std::vector<uint8_t> b = readChunkBody(src, body, kMaxInfoList);
-      ByteReader r(b.data(), b.size());
-      if (r.le32() == fourCc("INFO")) {
-        haveList = true;
-        readInfoItems(r, info);
-      }
+      list = body;
+      haveList = true;
     } else if (isWaveGuid(h.data(), "bext") && !haveBext) {
+      bext = body;
       haveBext = true;
-      std::vector<uint8_t> b = readChunkBody(src, body, kBextTextFields);
-      readBext(ByteReader(b.data(), b.size()), info);
     }
     if (bodySize > room) {
       info.truncated = true;
@@ -109,6 +104,13 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
   }
   // The header's size counts the whole file.
   if (!isUnknownSize(declared) && declared > fileSize) info.truncated = true;
+  // A LIST as in WAV (its type, then RIFF items with 32-bit sizes) before
+  // bext, as in WAV.
+  if (haveList) readInfoList(src, list, info);
+  if (haveBext) {
+    std::vector<uint8_t> b = readChunkBody(src, bext, kBextTextFields);
+    readBext(ByteReader(b.data(), b.size()), info);
+  }
   if (!haveFmt) return true;
 
   StreamInfo s = waveFormatStream(fmt);
