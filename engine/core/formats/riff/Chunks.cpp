@@ -1,6 +1,7 @@
 #include "Chunks.h"
 
 #include "../../ByteReader.h"
+#include "../Riff.h"
 
 namespace qrn {
 
@@ -9,11 +10,6 @@ namespace {
 constexpr size_t kChunkHeader = 8;
 // The header with a list's type: id, size, form.
 constexpr size_t kListHeader = 12;
-
-uint32_t listId(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
-         uint32_t(uint8_t(s[3])) << 24;
-}
 
 }  // namespace
 
@@ -37,7 +33,7 @@ bool ChunkWalk::readHeader(uint64_t at, ChunkRef& out) {
   out.size = r.le32();
   out.offset = at + kChunkHeader;
   if (!isPlausibleChunkId(out.id)) return false;
-  if ((out.id == listId("LIST") || out.id == listId("RIFF")) && r.has(4)) out.form = r.le32();
+  if ((out.id == fourCc("LIST") || out.id == fourCc("RIFF")) && r.has(4)) out.form = r.le32();
   return true;
 }
 
@@ -94,6 +90,8 @@ bool ChunkWalk::next(ChunkRef& out) {
 
 std::vector<uint8_t> readChunkBody(MediaSource& src, const ChunkRef& chunk, size_t cap) {
   size_t n = chunk.size < cap ? static_cast<size_t>(chunk.size) : cap;
+  // An empty body needs no read (and a read of nothing has no buffer to fill).
+  if (n == 0) return {};
   return src.read(chunk.offset, n);
 }
 
