@@ -193,6 +193,11 @@ TEST(WavTags, Id3ChunkFirstThenInfoThenBextWhereverTheyLie) {
       {"utf8KeptLatin1Converted",
        {infoList({{"INAM", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}, {"IART", "Caf\xE9 Tr\xE8s"}})},
        {{"title", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}, {"artist", "Caf\xC3\xA9 Tr\xC3\xA8s"}}},
+      // The first window of the tag ends inside a large frame: the rest of
+      // the tag is read up to its cap.
+      {"id3TitleAfterA100KiBFrame",
+       {plain("id3 ", id3v23({{"PRIV", std::string(100 * 1024, 'x')}, {"TIT2", "After the big frame"}}))},
+       {{"title", "After the big frame"}}},
       {"damagedItemEndsTheList", {infoWithCutItem()}, {{"title", "Before the damage"}}},
       {"bextShorterThanItsFields", {plain("bext", text("Only a description"))}, {{"comment", "Only a description"}}},
       {"secondInfoListIgnored", {infoList({{"INAM", "First"}}), infoList({{"INAM", "Second"}, {"IART", "B"}})},
