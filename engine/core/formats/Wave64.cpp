@@ -86,8 +86,9 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
       std::vector<uint8_t> b = readChunkBody(src, body, 8);
       factSamples = ByteReader(b.data(), b.size()).le64();
     } else if (std::memcmp(h.data(), kListGuid, kGuid) == 0 && !haveList) {
+      std::vector<uint8_t> type = readChunkBody(src, body, 4);
+      haveList = type.size() == 4 && ByteReader::loadLe32(type.data()) == fourCc("INFO");
       list = body;
-      haveList = true;
     } else if (isWaveGuid(h.data(), "bext") && !haveBext) {
       bext = body;
       haveBext = true;
