@@ -73,7 +73,7 @@ bool ChunkWalk::next(ChunkRef& out) {
   bool inDeclared = c.offset - kChunkHeader < end_;
   if (c.size > fileSize - c.offset) {
     // Past the declared end only whole chunks count: trailing bytes that
-    // happen to look like a header are not part of the structure.
+    // happen to look like a header do not belong to the structure.
     if (!inDeclared) return false;
     c.cut = true;
   } else if (!beyondEnd_ && c.size > end_ - c.offset) {
