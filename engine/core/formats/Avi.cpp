@@ -1,24 +1,34 @@
-// AVI: the main header (avih) and, per stream list, strh and strf (video
-// BITMAPINFOHEADER or audio WAVEFORMATEX); OpenDML's dmlh frame count and
-// vprp aspect ratio where present.
+// AVI: the main header (avih) and, per stream list, strh, strf (video
+// BITMAPINFOHEADER or audio WAVEFORMATEX), vprp and strn; OpenDML's dmlh
+// frame count for files beyond the first RIFF (AVIX extensions); LIST INFO
+// tags before or after the movi list. Chunk headers are walked by positioned
+// reads: JUNK, movi, idx1 and the AVIX RIFFs are stepped over by their sizes.
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "Formats.h"
 #include "Riff.h"
+#include "riff/Chunks.h"
+#include "riff/InfoTags.h"
+#include "../Text.h"
 
 namespace qrn {
 
 namespace {
 
-// Streams beyond this are not listed (the header list is in the head window).
+// Streams beyond this are not listed.
 constexpr size_t kMaxStreams = 32;
-
-struct StreamHeader {
-  uint32_t type = 0;
-  uint32_t handler = 0;
-  uint32_t scale = 0, rate = 0, length = 0, sampleSize = 0;
-};
+// Bodies read: the fixed headers, the format blocks' leading fields, a
+// stream name.
+constexpr size_t kAvihSize = 56;
+constexpr size_t kStrhSize = 56;
+constexpr size_t kMaxStreamFormat = 256;
+constexpr size_t kVprpSize = 36;
+constexpr size_t kMaxStreamName = 256;
+// A list's type precedes its children.
+constexpr uint64_t kListType = 4;
 
 struct FourCcName {
   const char* codes;  // space-separated four-character codes
@@ -50,41 +60,34 @@ std::string videoCodecName(uint32_t compression) {
   return code;
 }
 
-StreamInfo readStreamList(ByteReader list, uint32_t& vprpDarNum, uint32_t& vprpDarDen) {
-  StreamHeader h;
+// The children of a LIST chunk, after its type.
+ChunkWalk listWalk(MediaSource& src, const ChunkRef& list) {
+  uint64_t begin = list.offset + kListType;
+  uint64_t end = list.size >= kListType ? list.offset + list.size : begin;
+  return ChunkWalk(src, begin, end);
+}
+
+// The small chunks of one stream list.
+struct StreamChunks {
+  std::vector<uint8_t> strh, strf, vprp, strn;
+};
+
+StreamInfo decodeStream(const StreamChunks& c) {
+  ByteReader h(c.strh.data(), c.strh.size());
+  uint32_t type = h.le32();
+  uint32_t handler = h.le32();
+  h.skip(12);  // flags, priority, language, initial frames
+  uint32_t scale = h.le32();
+  uint32_t rate = h.le32();
+  h.skip(4);  // start
+  uint32_t length = h.le32();
+  ByteReader format(c.strf.data(), c.strf.size());
+
   StreamInfo s;
-  RiffChunk c;
-  ByteReader format;
-  bool haveFormat = false;
-  while (nextRiffChunk(list, c)) {
-    if (c.id == fourCc("strh")) {
-      ByteReader b = c.body;
-      h.type = b.le32();
-      h.handler = b.le32();
-      b.skip(12);  // flags, priority, language, initial frames
-      h.scale = b.le32();
-      h.rate = b.le32();
-      b.skip(4);  // start
-      h.length = b.le32();
-      b.skip(8);  // suggested buffer, quality
-      h.sampleSize = b.le32();
-    } else if (c.id == fourCc("strf")) {
-      format = c.body;
-      haveFormat = true;
-    } else if (c.id == fourCc("vprp")) {
-      ByteReader b = c.body;
-      b.skip(20);  // format token, standard, refresh rate, totals
-      uint32_t aspect = b.le32();
-      if (!b.failed() && (aspect >> 16) && (aspect & 0xFFFF)) {
-        vprpDarNum = aspect >> 16;
-        vprpDarDen = aspect & 0xFFFF;
-      }
-    }
-  }
-  if (h.type == fourCc("vids")) {
+  if (type == fourCc("vids")) {
     s.kind = StreamKind::Video;
-    uint32_t compression = h.handler;
-    if (haveFormat && format.has(20)) {
+    uint32_t compression = handler;
+    if (format.has(20)) {
       format.skip(4);  // biSize
       s.width = format.le32();
       int32_t height = static_cast<int32_t>(format.le32());
@@ -94,22 +97,81 @@ StreamInfo readStreamList(ByteReader list, uint32_t& vprpDarNum, uint32_t& vprpD
       compression = format.le32();
     }
     s.codec = videoCodecName(compression);
-    if (h.scale && h.rate) {
-      s.frameRate = double(h.rate) / h.scale;
-      s.duration = double(h.length) * h.scale / h.rate;
+    if (scale && rate) {
+      s.frameRate = double(rate) / scale;
+      s.duration = double(length) * scale / rate;
     }
-  } else if (h.type == fourCc("auds")) {
+    if (s.width && s.height) {
+      uint32_t darNum = s.width, darDen = s.height;
+      ByteReader v(c.vprp.data(), c.vprp.size());
+      v.skip(20);  // format token, standard, refresh rate, totals
+      uint32_t aspect = v.le32();
+      if (!v.failed() && (aspect >> 16) && (aspect & 0xFFFF)) {
+        darNum = aspect >> 16;
+        darDen = aspect & 0xFFFF;
+      }
+      uint32_t g = std::gcd(darNum, darDen);
+      s.darNum = darNum / g;
+      s.darDen = darDen / g;
+    }
+  } else if (type == fourCc("auds")) {
     WaveFormat wf;
-    if (haveFormat && readWaveFormat(format, wf)) s = waveFormatStream(wf);
+    if (readWaveFormat(format, wf)) s = waveFormatStream(wf);
     s.kind = StreamKind::Audio;
-    if (h.scale && h.rate) {
-      // For audio, length counts blocks of sampleSize bytes or frames.
-      s.duration = double(h.length) * h.scale / h.rate;
-    }
-  } else if (h.type == fourCc("txts")) {
+    // For audio, length counts blocks of sampleSize bytes or frames.
+    if (scale && rate) s.duration = double(length) * scale / rate;
+  } else if (type == fourCc("txts")) {
     s.kind = StreamKind::Subtitle;
   }
+  if (!c.strn.empty()) s.title = utf8OrLatin1(c.strn.data(), c.strn.size());
   return s;
+}
+
+StreamInfo readStreamList(MediaSource& src, const ChunkRef& list) {
+  StreamChunks chunks;
+  ChunkWalk walk = listWalk(src, list);
+  ChunkRef c;
+  while (walk.next(c)) {
+    if (c.id == fourCc("strh")) chunks.strh = readChunkBody(src, c, kStrhSize);
+    else if (c.id == fourCc("strf")) chunks.strf = readChunkBody(src, c, kMaxStreamFormat);
+    else if (c.id == fourCc("vprp")) chunks.vprp = readChunkBody(src, c, kVprpSize);
+    else if (c.id == fourCc("strn")) chunks.strn = readChunkBody(src, c, kMaxStreamName);
+  }
+  return decodeStream(chunks);
+}
+
+struct MainHeader {
+  bool found = false;
+  uint32_t usPerFrame = 0;
+  uint32_t totalFrames = 0;   // of the first RIFF only
+  uint32_t odmlFrames = 0;    // of the whole file (OpenDML dmlh); 0 = none
+  bool endedEarly = false;
+};
+
+void readHeaderList(MediaSource& src, const ChunkRef& hdrl, MainHeader& main, MediaInfo& info) {
+  main.found = true;
+  ChunkWalk walk = listWalk(src, hdrl);
+  ChunkRef c;
+  while (walk.next(c)) {
+    if (c.id == fourCc("avih")) {
+      std::vector<uint8_t> b = readChunkBody(src, c, kAvihSize);
+      ByteReader r(b.data(), b.size());
+      main.usPerFrame = r.le32();
+      r.skip(12);  // max bytes per second, padding, flags
+      main.totalFrames = r.le32();
+    } else if (c.id == fourCc("LIST") && c.form == fourCc("strl")) {
+      if (info.streams.size() < kMaxStreams) info.streams.push_back(readStreamList(src, c));
+    } else if (c.id == fourCc("LIST") && c.form == fourCc("odml")) {
+      ChunkWalk odml = listWalk(src, c);
+      ChunkRef d;
+      while (odml.next(d)) {
+        if (d.id != fourCc("dmlh")) continue;
+        std::vector<uint8_t> b = readChunkBody(src, d, 4);
+        if (b.size() == 4) main.odmlFrames = ByteReader::loadLe32(b.data());
+      }
+    }
+  }
+  main.endedEarly = walk.fileEndedEarly();
 }
 
 }  // namespace
@@ -118,62 +180,47 @@ bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
   if (probe.size() < 12 || std::memcmp(probe.data(), "RIFF", 4) != 0 || std::memcmp(probe.data() + 8, "AVI ", 4) != 0)
     return false;
-  const auto& head = src.head();
-  ByteReader r(head.data(), head.size());
-  if (r.le32() != fourCc("RIFF")) return false;
-  r.skip(4);
-  if (r.le32() != fourCc("AVI ") || r.failed()) return false;
   info.container = "AVI";
-  RiffChunk c;
-  bool haveHeader = false;
-  uint32_t usPerFrame = 0, totalFrames = 0;
-  while (nextRiffChunk(r, c)) {
-    if (c.id != fourCc("LIST")) continue;
-    ByteReader list = c.body;
-    uint32_t listType = list.le32();
-    if (listType == fourCc("movi")) break;
-    if (listType != fourCc("hdrl")) continue;
-    haveHeader = true;
-    RiffChunk h;
-    while (nextRiffChunk(list, h)) {
-      if (h.id == fourCc("avih")) {
-        usPerFrame = h.body.le32();
-        h.body.skip(12);  // max bytes per second, padding, flags
-        totalFrames = h.body.le32();
-      } else if (h.id == fourCc("LIST")) {
-        ByteReader sub = h.body;
-        uint32_t subType = sub.le32();
-        if (subType == fourCc("strl") && info.streams.size() < kMaxStreams) {
-          uint32_t darNum = 0, darDen = 0;
-          StreamInfo s = readStreamList(sub, darNum, darDen);
-          if (s.kind == StreamKind::Video && s.width && s.height) {
-            if (!darNum) {
-              darNum = s.width;
-              darDen = s.height;
-            }
-            uint32_t g = std::gcd(darNum, darDen);
-            s.darNum = darNum / g;
-            s.darDen = darDen / g;
-          }
-          info.streams.push_back(s);
-        } else if (subType == fourCc("odml")) {
-          RiffChunk d;
-          // dmlh holds the frame count of the whole file beyond the first RIFF.
-          while (nextRiffChunk(sub, d))
-            if (d.id == fourCc("dmlh") && d.body.has(4)) totalFrames = d.body.le32();
-        }
+  MainHeader main;
+  ChunkRef infoList;
+  bool haveInfo = false;
+  // The first RIFF holds the headers; OpenDML files go on in RIFF AVIX
+  // chunks after it, each a movi list of its own.
+  ChunkWalk top(src, 0, src.size());
+  ChunkRef riff;
+  for (bool first = true; top.next(riff); first = false) {
+    if (riff.id != fourCc("RIFF") || riff.form != (first ? fourCc("AVI ") : fourCc("AVIX"))) break;
+    if (riff.cut) info.truncated = true;
+    if (!first) continue;
+    // A size of 0 or all ones: a writer that stopped before it could fill
+    // it in; the headers still follow.
+    if (riff.size == 0 || riff.size == kUnknownChunkSize) riff.size = src.size() - riff.offset;
+    ChunkWalk walk = listWalk(src, riff);
+    ChunkRef c;
+    while (walk.next(c)) {
+      if (c.id != fourCc("LIST")) continue;
+      if (c.form == fourCc("hdrl") && !main.found) readHeaderList(src, c, main, info);
+      else if (c.form == fourCc("INFO") && !haveInfo) {
+        infoList = c;
+        haveInfo = true;
       }
     }
-    if (c.cut) info.truncated = true;
+    if (walk.fileEndedEarly() || main.endedEarly) info.truncated = true;
   }
-  if (!haveHeader) {
-    info.truncated = true;
-    return true;
-  }
+  if (haveInfo) readInfoList(src, infoList, info);
+  if (!main.found) return true;
+
   double longest = -1;
-  for (const auto& s : info.streams)
+  for (auto& s : info.streams) {
+    // Beyond 1 GiB only dmlh counts the frames of every RIFF.
+    if (s.kind == StreamKind::Video && s.frameRate > 0 && main.odmlFrames > s.duration * s.frameRate + 0.5)
+      s.duration = main.odmlFrames / s.frameRate;
     if (s.duration > longest) longest = s.duration;
-  if (longest < 0 && usPerFrame && totalFrames) longest = double(totalFrames) * usPerFrame / 1e6;
+  }
+  if (longest < 0 && main.usPerFrame) {
+    uint32_t frames = main.odmlFrames ? main.odmlFrames : main.totalFrames;
+    if (frames) longest = double(frames) * main.usPerFrame / 1e6;
+  }
   info.duration = longest;
   return true;
 }

@@ -1,0 +1,82 @@
+#include "InfoTags.h"
+
+#include <string>
+#include <vector>
+
+#include "../../Tags.h"
+#include "../../Text.h"
+#include "../Riff.h"
+
+namespace qrn {
+
+namespace {
+
+struct InfoItem {
+  uint32_t id;
+  const char* key;  // passed to addTag
+};
+
+// ICMS names who commissioned the work, not its composer.
+constexpr InfoItem kInfoItems[] = {
+    {fourCc("INAM"), "title"},     {fourCc("IART"), "artist"},        {fourCc("IPRD"), "album"},
+    {fourCc("IPRT"), "track"},     {fourCc("ITRK"), "track"},         {fourCc("ICRD"), "date"},
+    {fourCc("IGNR"), "genre"},     {fourCc("ICMT"), "comment"},       {fourCc("ICMS"), "commissioned"},
+    {fourCc("ICOP"), "copyright"}, {fourCc("ISBJ"), "subject"},       {fourCc("IKEY"), "keywords"},
+    {fourCc("IENG"), "engineer"},
+};
+
+// bext field widths in bytes.
+constexpr size_t kBextDescription = 256;
+constexpr size_t kBextOriginator = 32;
+constexpr size_t kBextOriginatorReference = 32;
+constexpr size_t kBextDate = 10;
+constexpr size_t kBextTime = 8;
+static_assert(kBextDescription + kBextOriginator + kBextOriginatorReference + kBextDate + kBextTime ==
+              kBextTextFields);
+
+const char* infoKey(uint32_t id) {
+  for (const auto& item : kInfoItems)
+    if (item.id == id) return item.key;
+  return nullptr;
+}
+
+// A fixed-width text field: up to its first zero, blanks at the end dropped.
+std::string textField(ByteReader& r, size_t width) {
+  size_t n = width < r.remaining() ? width : r.remaining();
+  // An empty reader may have no bytes behind it at all.
+  if (n == 0) return "";
+  std::string value = utf8OrLatin1(r.here(), n);
+  r.skip(n);
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  return value;
+}
+
+}  // namespace
+
+void readInfoItems(ByteReader items, MediaInfo& info) {
+  RiffChunk item;
+  while (nextRiffChunk(items, item)) {
+    // An item running past the list is damaged (or past what was read).
+    if (item.cut) break;
+    const char* key = infoKey(item.id);
+    if (key) addTag(info, key, utf8OrLatin1(item.body.data(), item.body.size()));
+  }
+}
+
+void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info) {
+  std::vector<uint8_t> body = readChunkBody(src, list, kMaxInfoList);
+  ByteReader r(body.data(), body.size());
+  if (r.le32() == fourCc("INFO")) readInfoItems(r, info);
+}
+
+void readBext(ByteReader body, MediaInfo& info) {
+  addTag(info, "description", textField(body, kBextDescription));
+  addTag(info, "originator", textField(body, kBextOriginator));
+  // The originator reference is an identifier, not for people.
+  if (!body.skip(kBextOriginatorReference)) return;
+  std::string date = textField(body, kBextDate);
+  std::string time = textField(body, kBextTime);
+  if (!date.empty()) addTag(info, "date", time.empty() ? date : date + " " + time);
+}
+
+}  // namespace qrn
