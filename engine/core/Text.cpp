@@ -81,6 +81,7 @@ bool isValidUtf8(const uint8_t* data, size_t n) {
 }
 
 std::string utf8OrLatin1(const uint8_t* data, size_t n) {
+  if (n == 0) return std::string();
   const void* nul = std::memchr(data, 0, n);
   if (nul) n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
   if (isValidUtf8(data, n)) return std::string(reinterpret_cast<const char*>(data), n);

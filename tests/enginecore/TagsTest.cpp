@@ -127,6 +127,7 @@ TEST(Utf8OrLatin1, ValidUtf8StaysElseLatin1) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(utf8OrLatin1(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.want) << c.name;
+  EXPECT_EQ(utf8OrLatin1(nullptr, 0), "");
 }
 
 }  // namespace
