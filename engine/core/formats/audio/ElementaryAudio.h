@@ -1,0 +1,40 @@
+// ElementaryAudio: what the raw audio stream parsers (MP3, ADTS AAC, AC-3,
+// E-AC-3, DTS) share: the tags around the stream, the first frame found and
+// confirmed by positioned reads, and the stream's length.
+#pragma once
+
+#include <cstdint>
+
+#include "../../MediaInfo.h"
+#include "../../MediaSource.h"
+#include "AudioFrame.h"
+#include "FrameSampler.h"
+
+namespace qrn {
+
+// How far after a leading tag the first frame may start (some writers leave
+// junk or padding there). Without a tag the file must start with a frame.
+constexpr uint64_t kMaxLeadingJunk = 64 * 1024;
+
+struct ElementaryAudio {
+  uint64_t start = 0;   // the first frame
+  uint64_t end = 0;     // where the frames end, before any trailing tag
+  AudioFrame first;
+  bool hadTag = false;  // a tag came before the frames
+};
+
+// Finds the stream's first frame (after any leading tags) and confirms it
+// by the frames that follow; false when the file is not such a stream.
+// Nothing is read into info.
+bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out);
+
+// Reads the tags before and after the stream into info (leading ones first)
+// and sets out.end.
+void readElementaryTags(MediaSource& src, ElementaryAudio& out, MediaInfo& info);
+
+// Fills info for a stream found by findElementaryAudio: container, one audio
+// stream from the first frame, the tags and the duration from the frames.
+void describeElementaryAudio(MediaSource& src, const FrameFormat& format, const char* container, ElementaryAudio& a,
+                             MediaInfo& info);
+
+}  // namespace qrn
