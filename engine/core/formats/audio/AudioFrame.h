@@ -39,10 +39,11 @@ inline bool sameAudioStream(const AudioFrame& a, const AudioFrame& b) {
 constexpr int kConfirmFrames = 3;
 
 // The first offset in [from, size) where a frame that adds time starts,
-// followed by `confirm` frames of the same stream (fewer when the data ends
-// first: a file cut short still has its first frame). Returns size when
-// there is none.
+// followed by `confirm` frames of the same stream. When the data ends before
+// they all could be seen, dataEnds says whether that passes (the data is the
+// rest of the file: a file cut short still has its first frame). Returns
+// size when there is none.
 size_t findAudioFrame(const uint8_t* data, size_t size, size_t from, const FrameFormat& format, AudioFrame& out,
-                      int confirm = kConfirmFrames);
+                      int confirm = kConfirmFrames, bool dataEnds = true);
 
 }  // namespace qrn

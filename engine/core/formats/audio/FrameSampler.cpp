@@ -10,12 +10,16 @@ namespace qrn {
 
 namespace {
 
-// Frames wanted at each sample point, so one read holds a run of them.
-constexpr uint64_t kFramesPerPoint = 6;
+// Frames wanted at each sample point (one cache block holds several MP3 or
+// AAC frames; DTS frames need more).
+constexpr uint64_t kFramesPerPoint = 2;
 // Most bytes read at one sample point (DTS frames reach 16 KiB).
 constexpr uint64_t kMostPointBytes = 32 * 1024;
-// Sampling stops once the bit rate's relative standard error is this small.
-constexpr double kTargetError = 0.001;
+// Sampling stops at the first points when their bit rates differ by at most
+// this fraction, later once the relative standard error of the mean bit
+// rate is this small (a fifth of the 0.5 % the answers must hold).
+constexpr double kTargetError = 0.002;
+constexpr double kSteadySpread = 0.005;
 
 struct Tally {
   uint64_t bytes = 0;
@@ -23,21 +27,29 @@ struct Tally {
 };
 
 // Walks the frames in data[pos, n) while each header is valid and of first's
-// stream, adding up those that lie whole in the data. When a header breaks
-// the run and `resync` is set, the walk goes on at the next confirmed frame.
+// stream, adding them up. whole: only frames that lie whole in the data
+// count, and a broken header is passed by resynchronising on the next
+// confirmed frame (a stream read whole); otherwise every frame whose header
+// is in the data counts (a sample: choosing frames by where they start
+// favours neither small nor large ones) and a broken header ends the walk.
 // Returns the offset where the walk stopped.
 size_t walkFrames(const uint8_t* data, size_t n, size_t pos, const FrameFormat& format, const AudioFrame& first,
-                  bool resync, Tally& tally) {
+                  bool whole, Tally& tally) {
   while (pos < n && format.headerBytes <= n - pos) {
     AudioFrame f;
     if (format.read(data + pos, n - pos, f) && sameAudioStream(first, f)) {
-      if (f.size > n - pos) break;
+      if (f.size > n - pos) {
+        if (whole) break;
+        tally.bytes += f.size;
+        tally.samples += f.samples;
+        return n;
+      }
       tally.bytes += f.size;
       tally.samples += f.samples;
       pos += f.size;
       continue;
     }
-    if (!resync) break;
+    if (!whole) break;
     size_t next = findAudioFrame(data, n, pos + 1, format, f);
     if (next >= n || !sameAudioStream(first, f)) return n;
     pos = next;
@@ -76,6 +88,24 @@ FrameStreamDuration countFrames(MediaSource& src, uint64_t start, uint64_t end, 
   return out;
 }
 
+// True when the rates seen pin the average down: at the first points, all
+// within kSteadySpread of each other (a constant bit rate); later, a
+// standard error of their mean within kTargetError of it.
+bool settled(const std::vector<double>& rates, size_t points) {
+  double mean = 0, low = rates[0], high = rates[0];
+  for (double r : rates) {
+    mean += r;
+    low = std::min(low, r);
+    high = std::max(high, r);
+  }
+  mean /= double(rates.size());
+  if (points == kFirstSamplePoints) return high - low <= kSteadySpread * mean;
+  double var = 0;
+  for (double r : rates) var += (r - mean) * (r - mean);
+  var /= double(rates.size() - 1);
+  return std::sqrt(var / double(rates.size())) <= kTargetError * mean;
+}
+
 }  // namespace
 
 FrameStreamDuration measureFrameStream(MediaSource& src, uint64_t start, uint64_t end, const FrameFormat& format,
@@ -97,7 +127,8 @@ FrameStreamDuration measureFrameStream(MediaSource& src, uint64_t start, uint64_
     at = std::max(at, start);
     std::vector<uint8_t> bytes = src.read(at, static_cast<size_t>(std::min(perPoint, end - at)));
     AudioFrame f;
-    size_t pos = findAudioFrame(bytes.data(), bytes.size(), 0, format, f, 1);
+    // The frame found must be followed by another inside the bytes read.
+    size_t pos = findAudioFrame(bytes.data(), bytes.size(), 0, format, f, 1, false);
     Tally tally;
     if (pos < bytes.size() && sameAudioStream(first, f)) walkFrames(bytes.data(), bytes.size(), pos, format, first, false, tally);
     if (tally.samples) {
@@ -105,14 +136,7 @@ FrameStreamDuration measureFrameStream(MediaSource& src, uint64_t start, uint64_
       total.bytes += tally.bytes;
       total.samples += tally.samples;
     }
-    if (points + 1 == goal && goal < kMostSamplePoints && rates.size() >= 2) {
-      double mean = 0, var = 0;
-      for (double r : rates) mean += r;
-      mean /= double(rates.size());
-      for (double r : rates) var += (r - mean) * (r - mean);
-      var /= double(rates.size() - 1);
-      if (std::sqrt(var / double(rates.size())) > kTargetError * mean) goal *= 2;
-    }
+    if (points + 1 == goal && goal < kMostSamplePoints && rates.size() >= 2 && !settled(rates, goal)) goal *= 2;
   }
   FrameStreamDuration out;
   out.points = points;

@@ -13,7 +13,7 @@
 namespace qrn {
 
 // Streams up to this size are read whole and their frames counted.
-constexpr uint64_t kCountWholeBytes = 256 * 1024;
+constexpr uint64_t kCountWholeBytes = 128 * 1024;
 // Sample points read first, and at most, in a larger stream.
 constexpr size_t kFirstSamplePoints = 8;
 constexpr size_t kMostSamplePoints = 64;
