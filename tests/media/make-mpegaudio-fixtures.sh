@@ -61,8 +61,14 @@ probe mp3-apev2-at-start.mp3
 # VBR without a Xing/Info header: the first frame's bit rate says nothing of
 # the rest (quiet start, louder noise later).
 vbrsource=(-f lavfi -i "sine=frequency=440:sample_rate=44100:duration=4" -f lavfi
-  -i "anoisesrc=d=4:c=pink:r=44100:a=0.4" -filter_complex "[1]volume='min(1,t/2)':eval=frame[n];[0][n]amix=inputs=2")
+  -i "anoisesrc=d=4:c=pink:r=44100:a=0.4:seed=1" -filter_complex "[1]volume='min(1,t/2)':eval=frame[n];[0][n]amix=inputs=2")
 make mp3-vbr-no-xing.mp3 "${vbrsource[@]}" -c:a libmp3lame -q:a 2 -ac 1 -write_xing 0 -id3v2_version 0
+# ffprobe extrapolates this file's duration from the first frames' bit rate:
+# the stored duration is ffprobe's own frame count times 1152 samples.
+frames=$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 mp3-vbr-no-xing.mp3)
+duration=$(awk -v n="$frames" 'BEGIN { printf "%.6f", n * 1152 / 44100 }')
+sed -i -e "s/^format.duration=.*/format.duration=\"$duration\"/" \
+  -e "s/^streams.stream.0.duration=.*/streams.stream.0.duration=\"$duration\"/" mp3-vbr-no-xing.mp3.ffprobe
 
 # Raw streams: ADTS AAC (plain and behind an ID3v2 tag), AC-3 5.1, E-AC-3,
 # DTS; TTA with an APEv2 tag.
