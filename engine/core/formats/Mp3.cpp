@@ -50,7 +50,7 @@ bool readVbrHeader(const uint8_t* frame, size_t avail, const MpegAudioHeader& h,
 bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
   const FrameFormat format{readMpegAudioFrame, kMpegAudioHeaderBytes};
   ElementaryAudio a;
-  if (!findElementaryAudio(src, format, a)) return false;
+  if (!findElementaryAudio(src, format, a, kMaxMp3LeadingJunk)) return false;
   std::vector<uint8_t> frame = src.read(a.start, kVbrHeaderRead);
   MpegAudioHeader h;
   if (frame.size() < kMpegAudioHeaderBytes || !decodeMpegAudioHeader(ByteReader::loadBe32(frame.data()), h))

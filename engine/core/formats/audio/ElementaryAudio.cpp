@@ -44,7 +44,7 @@ bool frameAt(MediaSource& src, const std::vector<uint8_t>& window, size_t pos, u
 
 }  // namespace
 
-bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out) {
+bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out, uint64_t maxJunk) {
   LeadingTags lead = readLeadingTags(src, nullptr);
   out.hadTag = lead.any;
   // A tag that claims more than the file holds is damaged: the frames may
@@ -57,11 +57,14 @@ bool findElementaryAudio(MediaSource& src, const FrameFormat& format, Elementary
     return true;
   }
   if (!lead.any) return false;
-  window = src.read(from, static_cast<size_t>(kMaxLeadingJunk + format.headerBytes));
-  for (size_t pos = 0; pos < window.size() && pos < kMaxLeadingJunk; ++pos) {
-    if (frameAt(src, window, pos, from, format, false, out.first)) {
-      out.start = from + pos;
-      return true;
+  // Block by block, through the cache that the other stream parsers share.
+  for (uint64_t chunk = 0; chunk < maxJunk && from + chunk < src.size(); chunk += kCacheBlock) {
+    window = src.read(from + chunk, kCacheBlock + format.headerBytes);
+    for (size_t pos = 0; pos < kCacheBlock && pos < window.size(); ++pos) {
+      if (frameAt(src, window, pos, from + chunk, format, false, out.first)) {
+        out.start = from + chunk + pos;
+        return true;
+      }
     }
   }
   return false;

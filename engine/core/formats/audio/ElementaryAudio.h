@@ -13,8 +13,11 @@
 namespace qrn {
 
 // How far after a leading tag the first frame may start (some writers leave
-// junk or padding there). Without a tag the file must start with a frame.
-constexpr uint64_t kMaxLeadingJunk = 64 * 1024;
+// junk or padding there): MP3, where that is common, and the other formats,
+// whose parsers try every file with an ID3v2 tag before MP3's does. Without
+// a tag the file must start with a frame.
+constexpr uint64_t kMaxMp3LeadingJunk = 64 * 1024;
+constexpr uint64_t kMaxLeadingJunk = 4 * 1024;
 
 struct ElementaryAudio {
   uint64_t start = 0;   // the first frame
@@ -23,10 +26,11 @@ struct ElementaryAudio {
   bool hadTag = false;  // a tag came before the frames
 };
 
-// Finds the stream's first frame (after any leading tags) and confirms it
-// by the frames that follow; false when the file is not such a stream.
-// Nothing is read into info.
-bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out);
+// Finds the stream's first frame (after any leading tags, within maxJunk of
+// them) and confirms it by the frames that follow; false when the file is
+// not such a stream. Nothing is read into info.
+bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out,
+                         uint64_t maxJunk = kMaxLeadingJunk);
 
 // Reads the tags before and after the stream into info (leading ones first)
 // and sets out.end.
