@@ -73,7 +73,8 @@ void normalize(const uint8_t* p, Packing packing, uint8_t* out) {
 }
 
 bool readSubstream(const uint8_t* p, AudioFrame& out) {
-  BitReader r(p + 4, 4);
+  // After the sync: up to 8 + 2 + 1 + 12 + 20 bits.
+  BitReader r(p + 4, 6);
   r.skip(8 + 2);  // user-defined bits and substream index
   bool wide = r.bit();
   r.skip(wide ? 12 : 8);  // header size
