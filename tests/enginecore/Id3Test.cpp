@@ -283,7 +283,8 @@ TEST(Id3v2Tag, PicturesOfMegabytesAreSteppedOver) {
   std::string header = std::string("ID3\x03\0\0", 6) + syncsafe(body);
   std::string audio = mp3Frames(1000);
   uint64_t size = 10 + body + audio.size();
-  test::PieceFile file({{0, std::vector<uint8_t>((header + before + apic).begin(), (header + before + apic).end())},
+  std::string front = header + before + apic;
+  test::PieceFile file({{0, std::vector<uint8_t>(front.begin(), front.end())},
                         {afterAt, std::vector<uint8_t>(after.begin(), after.end())},
                         {10 + uint64_t(body), std::vector<uint8_t>(audio.begin(), audio.end())}},
                        size);

@@ -14,7 +14,7 @@ struct AudioFrame {
   uint32_t sampleRate = 0;  // Hz
   uint32_t channels = 0;    // 0 = not given by the header
   uint64_t bitRate = 0;     // bits per second the header names; 0 = none
-  uint32_t family = 0;      // format-specific kind; frames of one stream share it
+  uint32_t family = 0;      // the kind of frame within its format; frames of one stream share it
   const char* codec = "";   // short codec name
 };
 
