@@ -78,12 +78,12 @@ void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, Med
     uint64_t valueAt = pos + kItemHeader + keyLength + 1;
     if (valueSize > end - valueAt) return;
     uint32_t type = flags & kItemTypeMask;
-    if (type == 0) {
+    if (type == 0 && valueSize > 0) {
       size_t want = std::min<size_t>(valueSize, kMaxValueRead);
       if (want > kMaxApeRead - spent) return;
       spent += want;
       addTag(info, key, decodeValue(src.read(valueAt, want)));
-    } else if (type == kItemBinary && key.rfind("Cover Art", 0) == 0 && info.cover.type.empty()) {
+    } else if (type == kItemBinary && valueSize > 0 && key.rfind("Cover Art", 0) == 0 && info.cover.type.empty()) {
       // A file name and its zero, then the picture.
       std::vector<uint8_t> cover = src.read(valueAt, std::min<size_t>(valueSize, kCoverHeadRead));
       const void* nul = std::memchr(cover.data(), 0, cover.size());

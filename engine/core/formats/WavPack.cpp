@@ -146,7 +146,8 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   uint32_t channels = (first.flags & kMonoFlag) ? 1 : 2;
   // The file ends inside its first block.
   if (first.blockSize > src.size()) info.truncated = true;
-  std::vector<uint8_t> block = src.read(kBlockHeaderSize, std::min<size_t>(first.blockSize - kBlockHeaderSize, kSubBlockWindow));
+  std::vector<uint8_t> block =
+      src.read(kBlockHeaderSize, std::min<size_t>(first.blockSize - kBlockHeaderSize, kSubBlockWindow));
   readSubBlocks(ByteReader(block.data(), block.size()), channels, s.sampleRate);
   s.channels = channels;
   if (first.flags & kDsdFlag) {
