@@ -14,6 +14,7 @@ LeadingTags readLeadingTags(MediaSource& src, MediaInfo* info) {
   for (int i = 0; i < kMaxLeadingTags && out.end < src.size(); ++i) {
     uint8_t head[kApeFooterSize];
     std::vector<uint8_t> bytes = src.read(out.end, sizeof head);
+    if (bytes.empty()) break;
     std::memset(head, 0, sizeof head);
     std::memcpy(head, bytes.data(), bytes.size());
     uint64_t size = id3v2TagSize(head, bytes.size());
