@@ -229,6 +229,8 @@ TEST(RawAudioStreams, FoundAndTimed) {
     appendFrame(dtsHd, dts(16, 2013, 2, 13, 15, 0), 2013);
     appendFrame(dtsHd, dtsSubstream(3000), 3000);
   }
+  Bytes damaged = repeated(ac3(0, 20, 8, 2, 0), 768, 60);
+  std::fill(damaged.begin() + 2 * 768, damaged.begin() + 3 * 768, 0xFF);
   Bytes junk = id3v2(100);
   junk.resize(junk.size() + 1000, 0x55);
   const StreamCase cases[] = {
@@ -237,6 +239,8 @@ TEST(RawAudioStreams, FoundAndTimed) {
        48000, 1, 50 * 1024 / 48000.0},
       {"AC-3 after ID3v2", parseAc3, repeated(ac3(0, 20, 8, 7, 1), 768, 60, id3v2(500)), "AC-3", "AC-3", 48000, 6,
        60 * 1536 / 48000.0},
+      {"AC-3 whose third frame is damaged: the rest still counts", parseAc3, damaged, "AC-3", "AC-3", 48000, 2,
+       59 * 1536 / 48000.0},
       {"E-AC-3 with dependent substreams", parseAc3, eac3Pairs, "E-AC-3", "E-AC-3", 48000, 2, 50 * 1536 / 48000.0},
       {"DTS", parseDts, repeated(dts(16, 2013, 2, 13, 15, 1), 2013, 30), "DTS", "DTS", 48000, 3, 30 * 512 / 48000.0},
       {"DTS 14-bit", parseDts, repeated(pack14(dts(16, 2016, 2, 8, 22, 0)), 2304, 30), "DTS", "DTS", 44100, 2,

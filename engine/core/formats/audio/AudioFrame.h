@@ -34,8 +34,8 @@ inline bool sameAudioStream(const AudioFrame& a, const AudioFrame& b) {
   return a.family == b.family && (a.sampleRate == b.sampleRate || b.sampleRate == 0);
 }
 
-// Frames that must follow a header, where the data holds them, before it is
-// taken as the start of a stream.
+// Frames that must follow a header found after junk, where the data holds
+// them, before it is taken as the start of a stream.
 constexpr int kConfirmFrames = 3;
 
 // The first offset in [from, size) where a frame that adds time starts,

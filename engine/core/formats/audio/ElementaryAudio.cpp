@@ -11,17 +11,19 @@ namespace {
 // Bytes of a tag header, after which the frames of a damaged tag are sought.
 constexpr uint64_t kTagHeaderSize = 10;
 
-// True when kConfirmFrames frames of first's stream follow the frame at pos.
-// A file that ends first passes when `cut` allows it (a file cut short
-// still starts with its first frame); a stream found after junk must run
-// its full course, or end exactly where the file ends.
-bool confirmFrames(MediaSource& src, uint64_t pos, const FrameFormat& format, const AudioFrame& first, bool cut) {
+// True when frames of first's stream follow the frame at pos: one where the
+// stream starts where it should (`atStart`: a damaged frame further on does
+// not hide the file), kConfirmFrames after junk. A file that ends first
+// passes at the start (a file cut short still starts with its first frame);
+// after junk the frames must end exactly where the file does.
+bool confirmFrames(MediaSource& src, uint64_t pos, const FrameFormat& format, const AudioFrame& first, bool atStart) {
   uint64_t at = pos;
   uint64_t step = first.size;
-  for (int i = 0; i < kConfirmFrames; ++i) {
-    if (step >= src.size() - at) return cut || (step == src.size() - at && i > 0);
+  int confirm = atStart ? 1 : kConfirmFrames;
+  for (int i = 0; i < confirm; ++i) {
+    if (step >= src.size() - at) return atStart || (step == src.size() - at && i > 0);
     at += step;
-    if (format.headerBytes > src.size() - at) return cut;
+    if (format.headerBytes > src.size() - at) return atStart;
     std::vector<uint8_t> h = src.read(at, format.headerBytes);
     AudioFrame next;
     if (h.size() < format.headerBytes || !format.read(h.data(), h.size(), next) || !sameAudioStream(first, next))
@@ -33,10 +35,10 @@ bool confirmFrames(MediaSource& src, uint64_t pos, const FrameFormat& format, co
 
 // A frame that adds time at pos of window, confirmed in the file.
 bool frameAt(MediaSource& src, const std::vector<uint8_t>& window, size_t pos, uint64_t windowAt,
-             const FrameFormat& format, bool cut, AudioFrame& out) {
+             const FrameFormat& format, bool atStart, AudioFrame& out) {
   AudioFrame f;
   if (format.headerBytes > window.size() - pos || !format.read(window.data() + pos, window.size() - pos, f) ||
-      f.samples == 0 || !confirmFrames(src, windowAt + pos, format, f, cut))
+      f.samples == 0 || !confirmFrames(src, windowAt + pos, format, f, atStart))
     return false;
   out = f;
   return true;
