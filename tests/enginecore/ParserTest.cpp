@@ -64,6 +64,9 @@ TEST(WavPack, TailIsReadOnlyWithTheMetaSeekFlag) {
       {"wavpack-id3v1.wv", kWavPackMetaSeek, 2.0, true},
       {"wavpack-unknown-length.wv", 0, -1, false},
       {"wavpack-unknown-length.wv", kWavPackMetaSeek, 2.0, false},
+      // Written to a pipe by ffmpeg: the first block says 0 samples.
+      {"wavpack-pipe-zero-total.wv", 0, -1, false},
+      {"wavpack-pipe-zero-total.wv", kWavPackMetaSeek, 2.0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.file << " flags " << c.flags);
@@ -90,6 +93,45 @@ TEST(WavPack, WithoutTheFlagNothingPastTheHeadIsRead) {
   MediaInfo info = analyzeMedia(seeking, kWavPackMetaSeek);
   EXPECT_TRUE(hasTag(info, "artist", "Tone Maker"));
   EXPECT_EQ(seeking.furthest(), size);
+}
+
+void appendLe32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// An APEv2 tag of megabytes (a cover art item) after the last block: its
+// items are read and stepped over by positioned reads, and the last block
+// is found before it.
+TEST(WavPack, LargeApeTagAtTheEnd) {
+  std::vector<uint8_t> items;
+  const uint32_t coverSize = 2 << 20;
+  appendLe32(items, coverSize);
+  appendLe32(items, 2);  // binary
+  for (char c : std::string("Cover Art (Front)")) items.push_back(uint8_t(c));
+  items.push_back(0);
+  std::string picture = std::string("front.png") + '\0' + "\x89PNG\r\n\x1A\n";
+  items.insert(items.end(), picture.begin(), picture.end());
+  items.resize(items.size() + coverSize - picture.size(), 0);
+  appendLe32(items, 3);
+  appendLe32(items, 0);
+  for (char c : std::string("Title")) items.push_back(uint8_t(c));
+  items.push_back(0);
+  for (char c : std::string("Far")) items.push_back(uint8_t(c));
+  auto bytes = fixture("wavpack-pipe-zero-total.wv");
+  bytes.insert(bytes.end(), items.begin(), items.end());
+  for (char c : std::string("APETAGEX")) bytes.push_back(uint8_t(c));
+  appendLe32(bytes, 2000);
+  appendLe32(bytes, uint32_t(items.size() + 32));
+  appendLe32(bytes, 2);
+  appendLe32(bytes, 0);
+  bytes.resize(bytes.size() + 8, 0);
+  MemoryFile file(bytes);
+  MediaInfo info = analyzeMedia(file, kWavPackMetaSeek);
+  ASSERT_EQ(info.container, "WavPack");
+  EXPECT_NEAR(info.duration, 2.0, 0.001);
+  EXPECT_TRUE(hasTag(info, "title", "Far"));
+  EXPECT_EQ(info.cover.type, "PNG");
+  EXPECT_EQ(info.cover.bytes, coverSize - 10);
 }
 
 // Every fixture, padded to a gigabyte, costs at most the read budget.

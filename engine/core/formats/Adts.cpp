@@ -1,8 +1,17 @@
-// raw AAC in ADTS frames: not recognised yet.
+// Raw AAC in ADTS frames: the first frame's profile, rate and channels; the
+// length from the frames (counted in a small file, sampled in a large one).
 #include "Formats.h"
+#include "audio/AdtsHeader.h"
+#include "audio/ElementaryAudio.h"
 
 namespace qrn {
 
-bool parseAdts(MediaSource&, uint32_t, MediaInfo&) { return false; }
+bool parseAdts(MediaSource& src, uint32_t, MediaInfo& info) {
+  const FrameFormat format{readAdtsFrame, kAdtsHeaderBytes};
+  ElementaryAudio a;
+  if (!findElementaryAudio(src, format, a)) return false;
+  describeElementaryAudio(src, format, "ADTS AAC", a, info);
+  return true;
+}
 
 }  // namespace qrn

@@ -1,8 +1,22 @@
-// raw DTS: not recognised yet.
+// Raw DTS: the first core frame's rate, channels and bit rate ("DTS-HD" when
+// an extension substream follows it); the length from the frames.
+#include <vector>
+
 #include "Formats.h"
+#include "audio/DtsHeader.h"
+#include "audio/ElementaryAudio.h"
 
 namespace qrn {
 
-bool parseDts(MediaSource&, uint32_t, MediaInfo&) { return false; }
+bool parseDts(MediaSource& src, uint32_t, MediaInfo& info) {
+  const FrameFormat format{readDtsFrame, kDtsHeaderBytes};
+  ElementaryAudio a;
+  if (!findElementaryAudio(src, format, a)) return false;
+  describeElementaryAudio(src, format, "DTS", a, info);
+  std::vector<uint8_t> next = src.read(a.start + a.first.size, kDtsHeaderBytes);
+  AudioFrame extension;
+  if (readDtsFrame(next.data(), next.size(), extension) && extension.samples == 0) info.streams[0].codec = "DTS-HD";
+  return true;
+}
 
 }  // namespace qrn

@@ -66,6 +66,20 @@ const char* mpegAudioCodecName(int layer) {
   }
 }
 
+bool readMpegAudioFrame(const uint8_t* p, size_t avail, AudioFrame& out) {
+  MpegAudioHeader h;
+  if (avail < kMpegAudioHeaderBytes || !decodeMpegAudioHeader(ByteReader::loadBe32(p), h) || h.frameSize == 0)
+    return false;
+  out.size = h.frameSize;
+  out.samples = h.samplesPerFrame;
+  out.sampleRate = h.sampleRate;
+  out.channels = h.channels;
+  out.bitRate = h.bitRate;
+  out.family = uint32_t(h.version * 10 + h.layer);
+  out.codec = mpegAudioCodecName(h.layer);
+  return true;
+}
+
 size_t findMpegAudioFrame(const uint8_t* data, size_t size, size_t from, MpegAudioHeader& out) {
   for (size_t pos = from; size >= 4 && pos <= size - 4; ++pos) {
     if (data[pos] != 0xFF || (data[pos + 1] & 0xE0) != 0xE0) continue;

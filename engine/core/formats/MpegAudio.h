@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/AudioFrame.h"
+
 namespace qrn {
 
 // One decoded 32-bit frame header.
@@ -31,6 +33,14 @@ uint32_t mpegAudioXingOffset(const MpegAudioHeader& h);
 
 // Short codec name: "MP1", "MP2" or "MP3"; empty for an invalid layer.
 const char* mpegAudioCodecName(int layer);
+
+// Bytes readMpegAudioFrame needs.
+constexpr size_t kMpegAudioHeaderBytes = 4;
+
+// The header at p as an AudioFrame (family: version * 10 + layer, codec
+// "MP1", "MP2" or "MP3"); free-format frames, whose size the header does not
+// give, are not taken.
+bool readMpegAudioFrame(const uint8_t* p, size_t avail, AudioFrame& out);
 
 // Finds the first offset in [from, size) where a valid header starts and,
 // when the data reaches that far, the next frame starts with a header of the

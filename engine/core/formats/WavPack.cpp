@@ -1,14 +1,13 @@
 // WavPack: the first block header (and its metadata sub-blocks) gives the
-// audio fields. With kWavPackMetaSeek the tail window is read too, for APEv2
-// and ID3v1 tags and, for a file of unknown length, the last block.
+// audio fields. With kWavPackMetaSeek the end of the file is read too, for
+// APEv2 and ID3v1 tags and, for a file of unknown length, the last block.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "../ByteReader.h"
-#include "Ape.h"
 #include "Formats.h"
-#include "Id3.h"
-#include "../Tags.h"
+#include "audio/AudioTags.h"
 
 namespace qrn {
 
@@ -71,37 +70,62 @@ bool readBlockHeader(const uint8_t* p, size_t avail, BlockHeader& h) {
   return true;
 }
 
+// Most metadata sub-blocks looked at in the first block, and the bytes of
+// the block read for them: the sub-blocks the report needs come before the
+// audio bit stream.
+constexpr int kMaxSubBlocks = 64;
+constexpr size_t kSubBlockWindow = 4096;
+// The last block is sought backwards from the end of the audio, a window at
+// a time, within this many bytes.
+constexpr size_t kBackWindow = 64 * 1024;
+constexpr uint64_t kMostBackSearch = 512 * 1024;
+
 // Channel count and custom sample rate from the first block's sub-blocks.
 void readSubBlocks(ByteReader r, uint32_t& channels, uint32_t& sampleRate) {
-  while (r.has(2)) {
+  for (int i = 0; i < kMaxSubBlocks && r.has(2); ++i) {
     uint8_t id = r.u8();
     uint32_t words = r.u8();
-    if (id & kIdLarge) words |= r.le16() << 8;
+    if (id & kIdLarge) words |= uint32_t(r.le16()) << 8;
     uint32_t bytes = words * 2;
-    ByteReader body = r.sub(bytes);
-    if (r.failed()) return;
     uint32_t length = (id & kIdOddSize) && bytes ? bytes - 1 : bytes;
+    if (r.failed()) return;
     switch (id & kIdMask) {
       case kIdChannelInfo:
-        if (length >= 1) channels = body.u8();
+        if (length >= 1 && r.has(1)) channels = r.here()[0];
         break;
       case kIdSampleRate:
-        if (length >= 3) sampleRate = body.le24() | (length >= 4 ? uint32_t(body.data()[3]) << 24 : 0);
+        if (length >= 3 && r.has(3)) {
+          ByteReader body(r.here(), std::min<size_t>(length, r.remaining()));
+          sampleRate = body.le24() | (length >= 4 && body.has(1) ? uint32_t(body.u8()) << 24 : 0);
+        }
         break;
       default:
         break;
     }
+    // A sub-block past the window (the audio bit stream) ends the walk.
+    if (!r.skip(bytes)) return;
   }
 }
 
-// The end of the last complete block in the window, as a sample count.
-bool lastBlockEnd(const std::vector<uint8_t>& tail, size_t end, uint64_t& samples) {
-  for (size_t pos = end >= kBlockHeaderSize ? end - kBlockHeaderSize + 1 : 0; pos-- > 0;) {
-    BlockHeader h;
-    if (tail[pos] != 'w' || !readBlockHeader(tail.data() + pos, end - pos, h)) continue;
-    if (h.blockSamples == 0) continue;
-    samples = h.blockIndex + h.blockSamples;
-    return true;
+// The end of the last block before `end`, as a sample count.
+bool lastBlockEnd(MediaSource& src, uint64_t start, uint64_t end, uint64_t& samples) {
+  uint64_t searched = 0;
+  while (end > start && searched < kMostBackSearch) {
+    uint64_t from = end - std::min<uint64_t>(end - start, kBackWindow);
+    std::vector<uint8_t> window = src.read(from, static_cast<size_t>(end - from));
+    if (window.size() != end - from) return false;
+    for (size_t pos = window.size(); pos-- > 0;) {
+      BlockHeader h;
+      if (window[pos] != 'w' || !readBlockHeader(window.data() + pos, window.size() - pos, h)) continue;
+      if (h.blockSamples == 0) continue;
+      samples = h.blockIndex + h.blockSamples;
+      return true;
+    }
+    searched += end - from;
+    if (from == start) break;
+    // Headers that start in the last bytes of a window could not be read
+    // whole: the next window reaches that far.
+    end = from + kBlockHeaderSize - 1;
   }
   return false;
 }
@@ -111,9 +135,8 @@ bool lastBlockEnd(const std::vector<uint8_t>& tail, size_t end, uint64_t& sample
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
   if (probe.size() < 4 || std::memcmp(probe.data(), "wvpk", 4) != 0) return false;
-  const auto& head = src.head();
   BlockHeader first;
-  if (!readBlockHeader(head.data(), head.size(), first)) return false;
+  if (!readBlockHeader(probe.data(), probe.size(), first)) return false;
   info.container = "WavPack";
   StreamInfo s;
   s.kind = StreamKind::Audio;
@@ -121,9 +144,11 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   uint32_t rateIndex = first.flags >> kRateLsb & kRateMask;
   if (rateIndex < std::size(kSampleRates)) s.sampleRate = kSampleRates[rateIndex];
   uint32_t channels = (first.flags & kMonoFlag) ? 1 : 2;
-  if (first.blockSize > head.size()) info.truncated = true;
-  size_t inWindow = first.blockSize > head.size() ? head.size() : first.blockSize;
-  readSubBlocks(ByteReader(head.data() + kBlockHeaderSize, inWindow - kBlockHeaderSize), channels, s.sampleRate);
+  // The file ends inside its first block.
+  if (first.blockSize > src.size()) info.truncated = true;
+  std::vector<uint8_t> block =
+      src.read(kBlockHeaderSize, std::min<size_t>(first.blockSize - kBlockHeaderSize, kSubBlockWindow));
+  readSubBlocks(ByteReader(block.data(), block.size()), channels, s.sampleRate);
   s.channels = channels;
   if (first.flags & kDsdFlag) {
     s.bitDepth = 1;
@@ -135,20 +160,14 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
     s.bitDepth = shift < bits ? bits - shift : bits;
   }
 
-  uint64_t totalSamples = first.totalKnown ? first.totalSamples : 0;
+  // Written to a pipe, the first block cannot know the total: it says
+  // "unknown" or 0, and only the last block tells.
+  bool totalKnown = first.totalKnown && first.totalSamples != 0;
+  uint64_t totalSamples = totalKnown ? first.totalSamples : 0;
   if (flags & kWavPackMetaSeek) {
-    std::vector<uint8_t> tail = src.tail();
-    size_t end = tail.size();
-    std::vector<std::pair<std::string, std::string>> id3;
-    if (end >= kId3v1Size && isId3v1(tail.data() + end - kId3v1Size)) {
-      id3 = readId3v1(tail.data() + end - kId3v1Size);
-      end -= kId3v1Size;
-    }
-    uint64_t apeSize = readApeTag(tail.data(), end, info);
-    end -= apeSize < end ? static_cast<size_t>(apeSize) : end;
-    for (const auto& [key, value] : id3) addTag(info, key, value);
+    uint64_t end = readTrailingTags(src, 0, info);
     uint64_t fromLast = 0;
-    if (!first.totalKnown && lastBlockEnd(tail, end, fromLast)) totalSamples = fromLast;
+    if (!totalKnown && lastBlockEnd(src, 0, end, fromLast)) totalSamples = fromLast;
   }
   if (totalSamples && s.sampleRate) {
     s.duration = double(totalSamples) / s.sampleRate;
