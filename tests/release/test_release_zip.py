@@ -26,9 +26,13 @@ kTree = [("ps2-mp2-audio-500ms-late-bf2.mpg", "late audio & more.mpg"),
          ("wav-pcm16-mono.wav", "50% mono.wav"),
          ("flac-16bit-tags.flac", "sub (1)/tagged!clip.flac"),
          ("mp3-id3v2.mp3", "sub (1)/x^y.mp3"),
-         ("wav-pcm16-mono.wav", "sub (1)/日本語のクリップ.wav"),
+         ("mp3-id3v24-tags.mp3", "sub (1)/日本語のクリップ.mp3"),
          ("wav-pcm16-mono.wav", "sub (1)/broken.wav"),
          ("flac-16bit-tags.flac", "sub (1)/done.flac")]
+# The Japanese file's title tag is Japanese too: our engine's report gives it
+# in the ANSI code page of the rig (932).
+kJapanese = "sub (1)/日本語のクリップ.mp3"
+kJapaneseTitle = "Tag title: 日本語のタイトル"
 # broken.wav's report is read-only and older than it, so it cannot be
 # written; done.flac's report is newer than it, so it is up to date.
 kBroken = "sub (1)/broken.wav"
@@ -201,6 +205,8 @@ class ReleaseZipTest(unittest.TestCase):
             with self.subTest(name):
                 key = os.path.normpath(reportName(name))
                 self.assertEqual(after[key], before[key], "an earlier report was rewritten")
+        japanese = after[os.path.normpath(reportName(kJapanese))][0]
+        self.assertIn(b"\r\n" + kJapaneseTitle.encode(kConsoleCodePage) + b"\r\n", japanese)
 
         # A second run finds everything done but the file that still fails.
         code, console = self.runBatch(package, root, "/s")
