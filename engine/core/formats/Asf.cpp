@@ -174,10 +174,17 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
   Header h;
   walkObjects(src, kHeaderFixed, headerEnd, h, false);
 
-  // The data object's own header says how long the file should be.
-  ObjectHeader data;
-  bool haveData = readObjectHeader(src, headerSize, src.size(), data) && data.id == kDataObject;
-  if (haveData && data.size > src.size() - headerSize) info.truncated = true;
+  // The data object's own header says how long the file should be; a size
+  // of 0 (a file written live) runs to the end.
+  uint8_t d[kObjectHeaderSize];
+  bool haveData = headerSize <= src.size() && src.size() - headerSize >= kDataObjectFixed &&
+                  src.readExact(headerSize, d, sizeof d) && guidAt(d) == kDataObject;
+  uint64_t dataEnd = src.size();
+  if (haveData) {
+    uint64_t dataSize = ByteReader(d + 16, 8).le64();
+    if (dataSize > src.size() - headerSize) info.truncated = true;
+    else if (dataSize >= kDataObjectFixed) dataEnd = headerSize + dataSize;
+  }
   if (h.haveFile && !h.file.broadcast() && h.file.fileSize > src.size()) info.truncated = true;
 
   if (h.haveFile) info.duration = h.file.duration();
@@ -197,7 +204,7 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
       if (b.number == sp.number && b.bitrate) s.bitRate = b.bitrate;
     if (s.kind == StreamKind::Video && s.frameRate == 0 && haveData && h.haveFile &&
         h.file.minPacketSize == h.file.maxPacketSize) {
-      std::vector<uint32_t> times = firstPresentationTimes(src, headerSize + kDataObjectFixed, data.end,
+      std::vector<uint32_t> times = firstPresentationTimes(src, headerSize + kDataObjectFixed, dataEnd,
                                                            h.file.minPacketSize, sp.number, kFramesForRate);
       s.frameRate = frameRateFromMilliseconds(times);
     }

@@ -31,6 +31,12 @@ constexpr uint64_t kPreviousTagSize = 4;
 enum TagType : uint8_t { kAudio = 8, kVideo = 9, kScript = 18 };
 // Bits 5-7 of the type byte: the filter flag and reserved bits.
 constexpr uint8_t kTagTypeMask = 0x1F;
+// Video tag bytes: the enhanced-header bit, the command frame type and the
+// codecs whose packets start with a packet type.
+constexpr uint8_t kExHeader = 0x80;
+constexpr uint8_t kCommandFrame = 5;
+constexpr uint8_t kAvcCodec = 7;
+constexpr uint8_t kHevcCodec = 12;
 // Tags walked from the start, and the span of file they may cover, while
 // looking for the first audio and video tags and their configurations.
 constexpr size_t kMaxTagsWalked = 512;
@@ -42,7 +48,7 @@ constexpr uint64_t kMaxScriptRead = 64 * 1024;
 // Tags stepped back from the end past ones with no timestamp.
 constexpr int kMaxTailSteps = 16;
 // Video tag times collected when nothing else gives the frame rate.
-constexpr size_t kFrameTimes = 24;
+constexpr size_t kFrameTimes = 12;
 // onMetaData data rates are in units of 1024 bits per second.
 constexpr double kDataRateUnit = 1024;
 // Figures from onMetaData beyond these are damage.
@@ -60,15 +66,31 @@ struct TagHeader {
   uint8_t type = 0;
   uint64_t dataSize = 0;
   uint32_t timestamp = 0;    // milliseconds
+  uint8_t first[2] = {};     // the data's first two bytes (zero beyond the data)
 };
 
 bool readTagHeader(MediaSource& src, uint64_t at, TagHeader& out) {
-  uint8_t b[kTagHeader];
-  if (!src.readExact(at, b, sizeof b)) return false;
+  std::vector<uint8_t> b = src.read(at, kTagHeader + sizeof out.first);
+  if (b.size() < kTagHeader) return false;
   out.type = b[0] & kTagTypeMask;
   out.dataSize = uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
   // The fourth timestamp byte holds bits 24-31.
   out.timestamp = uint32_t(b[7]) << 24 | uint32_t(b[4]) << 16 | uint32_t(b[5]) << 8 | b[6];
+  for (size_t i = 0; i < sizeof out.first; ++i)
+    out.first[i] = i < out.dataSize && kTagHeader + i < b.size() ? b[kTagHeader + i] : 0;
+  return true;
+}
+
+// True for a video tag that carries a picture: not a command frame, not a
+// codec configuration or end of sequence.
+bool isPicture(const TagHeader& t) {
+  uint8_t b = t.first[0];
+  // Enhanced header: packet types 1 and 3 carry coded frames.
+  if (b & kExHeader) return (b & 0x0F) == 1 || (b & 0x0F) == 3;
+  // Frame type 5: video info or command frame.
+  if (b >> 4 == kCommandFrame) return false;
+  // AVC and HEVC: packet type 1 carries pictures.
+  if ((b & 0x0F) == kAvcCodec || (b & 0x0F) == kHevcCodec) return t.first[1] == 1;
   return true;
 }
 
@@ -131,7 +153,7 @@ void readMediaTag(MediaSource& src, uint64_t dataAt, const TagHeader& t, Walk& w
   bool audio = t.type == kAudio;
   int& index = audio ? w.audioIndex : w.videoIndex;
   bool& configured = audio ? w.audioConfigured : w.videoConfigured;
-  if (!audio && w.videoTimes.size() < kFrameTimes) w.videoTimes.push_back(t.timestamp);
+  if (!audio && w.videoTimes.size() < kFrameTimes && isPicture(t)) w.videoTimes.push_back(t.timestamp);
   if (index >= 0 && configured) return;
   std::vector<uint8_t> data = src.read(dataAt, static_cast<size_t>(std::min(t.dataSize, kMaxCodecRead)));
   ByteReader r(data.data(), data.size());
