@@ -76,7 +76,8 @@ size_t MediaSource::readCached(uint64_t offset, uint8_t* dst, size_t n) {
 
 std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
   std::vector<uint8_t> out;
-  if (offset >= size_) return out;
+  // Nothing to read: an empty vector has no buffer to copy into.
+  if (offset >= size_ || n == 0) return out;
   n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
   out.resize(n);
   size_t got = 0;

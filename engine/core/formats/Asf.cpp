@@ -164,10 +164,8 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
   if (probe.size() < kHeaderFixed || guidAt(probe.data()) != kHeaderObject) return false;
   info.container = "ASF";
   uint64_t headerSize = ByteReader(probe.data() + 16, 8).le64();
-  if (headerSize < kHeaderFixed) {
-    info.truncated = src.size() < kHeaderFixed;
-    return true;
-  }
+  // A header smaller than its own fixed part holds nothing to show.
+  if (headerSize < kHeaderFixed) return true;
   if (headerSize > src.size()) info.truncated = true;
   uint64_t headerEnd = std::min(headerSize, src.size());
 

@@ -173,7 +173,9 @@ bool walkDone(const Walk& w, uint8_t flags) {
   bool videoDone = !(flags & kHasVideo) || (w.videoIndex >= 0 && w.videoConfigured);
   // Times for the frame rate are wanted only when nothing else gives it.
   bool timesDone = !(flags & kHasVideo) || w.metadata.frameRate > 0 || w.videoTimes.size() >= kFrameTimes;
-  return audioDone && videoDone && timesDone && w.metadata.present;
+  // onMetaData comes before the media tags when it is there at all.
+  bool metadataDone = w.metadata.present || w.audioIndex >= 0 || w.videoIndex >= 0;
+  return audioDone && videoDone && timesDone && metadataDone;
 }
 
 Walk walkTags(MediaSource& src, uint64_t first, uint8_t flags, MediaInfo& info) {

@@ -12,7 +12,8 @@ namespace qrn::asf {
 
 namespace {
 
-// Items looked at per object; a damaged count cannot make the walk longer.
+// Items looked at in all objects together; a damaged count cannot make the
+// walk longer.
 constexpr uint32_t kMaxItems = 1024;
 // Longest name kept; longer names are no names of ours and are skipped.
 constexpr uint64_t kMaxNameBytes = 256;
@@ -159,7 +160,7 @@ void readExtendedContentDescription(MediaSource& src, uint64_t begin, uint64_t e
   Cursor c(src, begin, end);
   uint64_t count = 0;
   if (!c.le(2, count)) return;
-  for (uint64_t i = 0; i < count && i < kMaxItems; ++i) {
+  for (uint64_t i = 0; i < count && out.itemsSeen < kMaxItems; ++i, ++out.itemsSeen) {
     uint64_t nameLength = 0, type = 0, valueLength = 0;
     if (!c.le(2, nameLength) || !c.has(nameLength)) return;
     std::string name = readName(c, nameLength);
@@ -173,7 +174,7 @@ void readMetadataLibrary(MediaSource& src, uint64_t begin, uint64_t end, Metadat
   Cursor c(src, begin, end);
   uint64_t count = 0;
   if (!c.le(2, count)) return;
-  for (uint64_t i = 0; i < count && i < kMaxItems; ++i) {
+  for (uint64_t i = 0; i < count && out.itemsSeen < kMaxItems; ++i, ++out.itemsSeen) {
     uint64_t language = 0, stream = 0, nameLength = 0, type = 0, valueLength = 0;
     if (!c.le(2, language) || !c.le(2, stream) || !c.le(2, nameLength) || !c.le(2, type) ||
         !c.le(4, valueLength) || !c.has(nameLength))

@@ -18,6 +18,7 @@ struct Metadata {
   std::vector<std::pair<std::string, std::string>> items;
   CoverInfo cover;             // the first WM/Picture (a front cover preferred)
   bool frontCover = false;     // cover is picture type 3
+  size_t itemsSeen = 0;        // items looked at, kept or not, in every object
 };
 
 // The body of an extended content description object: [begin, end) in the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "Labels.h"
@@ -18,16 +19,34 @@ constexpr uint32_t kMaxBits = 64;
 // and segmented frames.
 constexpr int kSeparateFields = 1;
 constexpr int kSegmentedFrame = 4;
-// Tracks followed from the material package.
+// Tracks followed from the material package, and components looked at in
+// each track's sequence.
 constexpr size_t kMaxTracks = 64;
+constexpr size_t kMaxComponents = 16;
 
-const MetadataSet* find(const std::vector<MetadataSet>& sets, const Ul& uid) {
-  static const Ul kNone;
-  if (uid == kNone) return nullptr;
-  for (const auto& s : sets)
-    if (s.instance == uid) return &s;
-  return nullptr;
-}
+// The sets by instance UID, for the strong references between them.
+class SetIndex {
+ public:
+  explicit SetIndex(const std::vector<MetadataSet>& sets) {
+    byUid_.reserve(sets.size());
+    for (const auto& s : sets) byUid_.push_back(&s);
+    std::stable_sort(byUid_.begin(), byUid_.end(), [](const MetadataSet* a, const MetadataSet* b) {
+      return std::memcmp(a->instance.bytes, b->instance.bytes, sizeof a->instance.bytes) < 0;
+    });
+  }
+  // The first set with this UID; null for none or the all-zero UID.
+  const MetadataSet* find(const Ul& uid) const {
+    static const Ul kNone;
+    if (uid == kNone) return nullptr;
+    auto it = std::lower_bound(byUid_.begin(), byUid_.end(), uid, [](const MetadataSet* a, const Ul& u) {
+      return std::memcmp(a->instance.bytes, u.bytes, sizeof u.bytes) < 0;
+    });
+    return it != byUid_.end() && (*it)->instance == uid ? *it : nullptr;
+  }
+
+ private:
+  std::vector<const MetadataSet*> byUid_;
+};
 
 StreamKind descriptorKind(const MetadataSet& d) {
   switch (d.type) {
@@ -63,35 +82,34 @@ struct TrackPath {
 
 // The descriptor of the file package a source clip points to; within a
 // multiple descriptor, the one linked to the clip's track.
-const MetadataSet* clipDescriptor(const std::vector<MetadataSet>& sets, const MetadataSet& clip) {
+const MetadataSet* clipDescriptor(const std::vector<MetadataSet>& sets, const SetIndex& index,
+                                  const MetadataSet& clip) {
   for (const auto& p : sets) {
     if (p.type != SetType::SourcePackage || !(p.packageUid == clip.sourcePackage)) continue;
-    const MetadataSet* d = find(sets, p.descriptor);
+    const MetadataSet* d = index.find(p.descriptor);
     if (!d || d->type != SetType::MultipleDescriptor) return d;
-    const MetadataSet* only = nullptr;
     for (const Ul& uid : d->subDescriptors) {
-      const MetadataSet* sub = find(sets, uid);
-      if (!sub) continue;
-      if (sub->linkedTrackId == clip.sourceTrackId) return sub;
-      only = only ? nullptr : sub;
+      const MetadataSet* sub = index.find(uid);
+      if (sub && sub->linkedTrackId == clip.sourceTrackId) return sub;
     }
-    return d->subDescriptors.size() == 1 ? only : nullptr;
+    // A single sub-descriptor needs no link.
+    return d->subDescriptors.size() == 1 ? index.find(d->subDescriptors[0]) : nullptr;
   }
   return nullptr;
 }
 
-TrackPath followTrack(const std::vector<MetadataSet>& sets, const MetadataSet& track) {
+TrackPath followTrack(const std::vector<MetadataSet>& sets, const SetIndex& index, const MetadataSet& track) {
   TrackPath path;
-  const MetadataSet* sequence = find(sets, track.sequence);
+  const MetadataSet* sequence = index.find(track.sequence);
   if (!sequence) return path;
   path.kind = dataDefinitionKind(sequence->dataDefinition, path.kindKnown);
   int64_t units = sequence->duration;
-  for (const Ul& uid : sequence->components) {
-    const MetadataSet* c = find(sets, uid);
+  for (size_t i = 0; i < sequence->components.size() && i < kMaxComponents; ++i) {
+    const MetadataSet* c = index.find(sequence->components[i]);
     if (!c) continue;
     if (!path.kindKnown) path.kind = dataDefinitionKind(c->dataDefinition, path.kindKnown);
     if (units < 0) units = c->duration;
-    if (c->type == SetType::SourceClip && !path.descriptor) path.descriptor = clipDescriptor(sets, *c);
+    if (c->type == SetType::SourceClip && !path.descriptor) path.descriptor = clipDescriptor(sets, index, *c);
   }
   // A data definition we do not know: the descriptor tells.
   if (!path.kindKnown && path.descriptor) path.kind = descriptorKind(*path.descriptor);
@@ -133,6 +151,7 @@ StreamInfo descriptorStream(const MetadataSet& d, StreamKind kind) {
 
 Content describeContent(const std::vector<MetadataSet>& sets) {
   Content out;
+  SetIndex index(sets);
   std::vector<const MetadataSet*> used;
   const MetadataSet* material = nullptr;
   for (const auto& s : sets)
@@ -142,9 +161,9 @@ Content describeContent(const std::vector<MetadataSet>& sets) {
     }
   if (material) {
     for (size_t i = 0; i < material->tracks.size() && i < kMaxTracks; ++i) {
-      const MetadataSet* track = find(sets, material->tracks[i]);
+      const MetadataSet* track = index.find(material->tracks[i]);
       if (!track || track->type != SetType::Track) continue;
-      TrackPath path = followTrack(sets, *track);
+      TrackPath path = followTrack(sets, index, *track);
       if (path.kind == StreamKind::Data) continue;
       // A clip that leads nowhere: the first unused descriptor of its kind.
       if (!path.descriptor || descriptorKind(*path.descriptor) != path.kind) {
