@@ -215,7 +215,8 @@ Pieces fixturePieces() {
   // Fill follows the pack; the primer pack starts the metadata.
   at += length;
   size_t fill = at + 16;
-  at = fill + berAt(file, fill);
+  uint64_t fillLength = berAt(file, fill);
+  at = fill + fillLength;
   p.metadata.assign(file.begin() + at, file.begin() + at + headerBytes);
   return p;
 }
