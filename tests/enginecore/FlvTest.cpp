@@ -46,18 +46,22 @@ Bytes nested(int depth) {
 }
 
 TEST(FlvAmf, ScriptDataValuesAndBounds) {
+  Bytes strictArray = ByteWriter().le(10, 1).be(2, 4).add(amfNumber(0)).add(amfNumber(1)).bytes;
   Bytes good = ByteWriter()
                    .add(amfString("onMetaData"))
                    .add(amfMap({{"duration", amfNumber(12.5)},
                                 {"stereo", amfBool(true)},
                                 {"title", amfString("T")},
-                                {"keyframes", amfMap({{"times", ByteWriter().le(10, 1).be(2, 4).add(amfNumber(0)).add(amfNumber(1)).bytes}}, false)},
+                                {"keyframes", amfMap({{"times", strictArray}}, false)},
                                 {"when", ByteWriter().le(11, 1).zeros(10).bytes},
                                 {"none", {5}},
                                 {"artist", amfString("A")}}))
                    .bytes;
-  auto withTail = [](const Bytes& prefix, const Bytes& tail) { return ByteWriter().add(prefix).add(tail).bytes; };
-  Bytes start = ByteWriter().add(amfString("onMetaData")).le(8, 1).be(2, 4).add(key("duration")).add(amfNumber(3)).bytes;
+  auto withTail = [](const Bytes& prefix, const Bytes& tail) {
+    return ByteWriter().add(prefix).add(tail).bytes;
+  };
+  Bytes start =
+      ByteWriter().add(amfString("onMetaData")).le(8, 1).be(2, 4).add(key("duration")).add(amfNumber(3)).bytes;
   const struct {
     const char* name;
     Bytes bytes;
@@ -65,13 +69,14 @@ TEST(FlvAmf, ScriptDataValuesAndBounds) {
     std::vector<std::string> keys;
     bool damaged;
   } cases[] = {
-      {"every kind of value", good, "onMetaData", {"duration", "stereo", "title", "keyframes", "when", "none", "artist"},
-       false},
+      {"every kind of value", good, "onMetaData",
+       {"duration", "stereo", "title", "keyframes", "when", "none", "artist"}, false},
       {"an object instead of an array",
        ByteWriter().add(amfString("onMetaData")).add(amfMap({{"width", amfNumber(320)}}, false)).bytes, "onMetaData",
        {"width"}, false},
-      {"a string longer than the tag", withTail(start, ByteWriter().add(key("title")).le(2, 1).be(500, 2).text("x").bytes),
-       "onMetaData", {"duration"}, true},
+      {"a string longer than the tag",
+       withTail(start, ByteWriter().add(key("title")).le(2, 1).be(500, 2).text("x").bytes), "onMetaData",
+       {"duration"}, true},
       {"a strict array counting more than the tag holds",
        withTail(start, ByteWriter().add(key("a")).le(10, 1).be(0xFFFFFFFF, 4).bytes), "onMetaData", {"duration"}, true},
       {"nesting too deep", withTail(start, ByteWriter().add(key("deep")).add(nested(40)).bytes), "onMetaData",

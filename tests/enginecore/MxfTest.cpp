@@ -237,7 +237,8 @@ Bytes withoutDurations(Bytes m) {
   return m;
 }
 
-Bytes partitionPack(const Pieces& p, uint8_t kind, uint8_t status, uint64_t self, uint64_t footer, uint64_t headerBytes) {
+Bytes partitionPack(const Pieces& p, uint8_t kind, uint8_t status, uint64_t self, uint64_t footer,
+                    uint64_t headerBytes) {
   Bytes key = p.packKey, value = p.packValue;
   key[13] = kind;
   key[14] = status;
@@ -253,7 +254,8 @@ Bytes partitionPack(const Pieces& p, uint8_t kind, uint8_t status, uint64_t self
 Bytes randomIndex(const std::vector<uint64_t>& offsets) {
   ByteWriter entries;
   for (uint64_t o : offsets) entries.be(1, 4).be(o, 8);
-  const uint8_t key[16] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0D, 0x01, 0x02, 0x01, 0x01, 0x11, 0x01, 0x00};
+  const uint8_t key[16] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,
+                           0x0D, 0x01, 0x02, 0x01, 0x01, 0x11, 0x01, 0x00};
   ByteWriter w;
   w.add(key, 16).le(0x83, 1).be(entries.size() + 4, 3).add(entries.bytes);
   return w.be(w.size() + 4, 4).bytes;

@@ -194,7 +194,8 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
       if (const CodecEntry* c = codecEntryFor(h, s.kind, ofKind); c && !c->name.empty()) s.codec = c->name;
     if (s.kind != StreamKind::Data) ++ofKind;
     if (const ExtendedStreamProperties* e = extendedFor(h, sp.number)) {
-      if (s.kind == StreamKind::Video && e->avgTimePerFrame) s.frameRate = kHundredNsPerSecond / double(e->avgTimePerFrame);
+      if (s.kind == StreamKind::Video && e->avgTimePerFrame)
+        s.frameRate = kHundredNsPerSecond / double(e->avgTimePerFrame);
       if (e->languageIndex < h.languages.size()) s.language = iso639FromLanguageTag(h.languages[e->languageIndex]);
       if (e->dataBitrate) s.bitRate = e->dataBitrate;
     }

@@ -143,8 +143,6 @@ struct Walk {
   bool audioConfigured = false, videoConfigured = false;
   std::vector<uint32_t> videoTimes;
   Metadata metadata;
-  uint64_t end = 0;                  // where the walk stopped
-  bool reachedEnd = false;
 };
 
 // One audio or video tag: the first creates the stream, a later one with
@@ -183,10 +181,7 @@ Walk walkTags(MediaSource& src, uint64_t first, uint8_t flags, MediaInfo& info) 
   uint64_t at = first;
   for (size_t n = 0; n < kMaxTagsWalked && at - first <= kMaxWalkSpan; ++n) {
     TagHeader t;
-    if (src.size() - at < kTagHeader || !readTagHeader(src, at, t)) {
-      w.reachedEnd = true;
-      break;
-    }
+    if (src.size() - at < kTagHeader || !readTagHeader(src, at, t)) break;
     uint64_t dataAt = at + kTagHeader;
     // A tag that claims more than the file holds: the file ends early.
     if (t.dataSize > src.size() - dataAt) info.truncated = true;
@@ -197,14 +192,10 @@ Walk walkTags(MediaSource& src, uint64_t first, uint8_t flags, MediaInfo& info) 
       flv::ScriptData script = flv::readScriptData(ByteReader(data.data(), data.size()));
       if (script.name == "onMetaData") readMetadata(script, w.metadata);
     }
-    if (t.dataSize > src.size() - dataAt || src.size() - dataAt - t.dataSize < kPreviousTagSize) {
-      w.reachedEnd = true;
-      break;
-    }
+    if (t.dataSize > src.size() - dataAt || src.size() - dataAt - t.dataSize < kPreviousTagSize) break;
     at = dataAt + t.dataSize + kPreviousTagSize;
     if (walkDone(w, flags)) break;
   }
-  w.end = at;
   return w;
 }
 

@@ -91,8 +91,6 @@ class Cursor {
   uint64_t pos_, end_;
 };
 
-std::string numberText(uint64_t v) { return std::to_string(v); }
-
 // A zero-terminated UTF-16 string in r; the reader ends after the terminator.
 bool skipUtf16z(ByteReader& r) {
   while (r.has(2)) {
@@ -120,8 +118,8 @@ void readPicture(MediaSource& src, uint64_t at, uint64_t length, Metadata& out) 
   out.frontCover = front;
 }
 
-// One item: its name, and its value of valueLength bytes at the cursor
-// (which the caller steps over afterwards).
+// One item's value of valueLength bytes at valueAt: strings and numbers are
+// kept as text, a WM/Picture gives the cover, anything else is left.
 void readItem(MediaSource& src, const std::string& name, uint16_t type, uint64_t valueAt, uint64_t valueLength,
               Metadata& out) {
   if (name == "WM/Picture") {
@@ -138,7 +136,7 @@ void readItem(MediaSource& src, const std::string& name, uint16_t type, uint64_t
     if (valueLength != width || !src.readExact(valueAt, b, width)) return;
     uint64_t v = 0;
     for (size_t i = width; i-- > 0;) v = v << 8 | b[i];
-    value = numberText(v);
+    value = std::to_string(v);
   } else {
     return;  // booleans, byte arrays and GUIDs carry no text
   }
