@@ -184,6 +184,85 @@ TEST(MxfDescriptors, SoundFigures) {
   }
 }
 
+// Sets linked by hand: material package, track, sequence, source clip,
+// file package and descriptor.
+mxf::Ul uid(uint8_t n) {
+  mxf::Ul u;
+  u.bytes[15] = n;
+  return u;
+}
+
+std::vector<mxf::MetadataSet> linkedSets(const mxf::Ul& dataDefinition, int64_t trackUnits, int64_t essenceUnits) {
+  std::vector<mxf::MetadataSet> sets(6);
+  mxf::MetadataSet &material = sets[0], &track = sets[1], &sequence = sets[2], &clip = sets[3],
+                   &package = sets[4], &sound = sets[5];
+  material.type = mxf::SetType::MaterialPackage;
+  material.tracks = {uid(2)};
+  track.type = mxf::SetType::Track;
+  track.instance = uid(2);
+  track.editRate = {25, 1};
+  track.sequence = uid(3);
+  sequence.type = mxf::SetType::Sequence;
+  sequence.instance = uid(3);
+  sequence.dataDefinition = dataDefinition;
+  sequence.duration = trackUnits;
+  sequence.components = {uid(4)};
+  clip.type = mxf::SetType::SourceClip;
+  clip.instance = uid(4);
+  clip.sourcePackage.bytes[31] = 7;
+  clip.sourceTrackId = 2;
+  package.type = mxf::SetType::SourcePackage;
+  package.instance = uid(5);
+  package.packageUid.bytes[31] = 7;
+  package.descriptor = uid(6);
+  sound.type = mxf::SetType::SoundDescriptor;
+  sound.instance = uid(6);
+  sound.linkedTrackId = 2;
+  sound.sampleRate = {25, 1};
+  sound.containerDuration = essenceUnits;
+  sound.audioSamplingRate = {48000, 1};
+  sound.channels = 2;
+  return sets;
+}
+
+TEST(MxfContent, TracksLeadToTheirDescriptors) {
+  const mxf::Ul soundTrack = label({0x01, 0x03, 0x02, 0x02, 0x02, 0x00, 0x00, 0x00});
+  const mxf::Ul avidSound = [] {
+    mxf::Ul u;
+    u.bytes[0] = 0x80;
+    return u;
+  }();
+  const struct {
+    const char* name;
+    std::vector<mxf::MetadataSet> sets;
+    size_t streams;
+    double duration;
+  } cases[] = {
+      {"the track's sequence gives the length", linkedSets(soundTrack, 100, 50), 1, 4.0},
+      {"the essence's length when the track has none", linkedSets(soundTrack, -1, 50), 1, 2.0},
+      {"neither gives a length", linkedSets(soundTrack, -1, -1), 1, -1},
+      {"a data definition we do not know: the descriptor's kind", linkedSets(avidSound, 100, 50), 1, 4.0},
+      {"no material package: the descriptors themselves",
+       [&] {
+         auto sets = linkedSets(soundTrack, 100, 75);
+         sets.erase(sets.begin());
+         return sets;
+       }(),
+       1, 3.0},
+      {"a timecode track gives no stream; the descriptors stand in",
+       linkedSets(label({0x01, 0x03, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00}), 100, 50), 1, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mxf::Content content = mxf::describeContent(c.sets);
+    ASSERT_EQ(content.streams.size(), c.streams);
+    EXPECT_EQ(content.streams[0].kind, StreamKind::Audio);
+    EXPECT_EQ(content.streams[0].sampleRate, 48000u);
+    EXPECT_EQ(content.streams[0].channels, 2u);
+    EXPECT_NEAR(content.duration, c.duration, 1e-9);
+  }
+}
+
 // The fixture's header partition pack and header metadata, rearranged.
 struct Pieces {
   Bytes packKey, packValue;  // the header partition pack

@@ -181,9 +181,12 @@ Content describeContent(const std::vector<MetadataSet>& sets) {
         used.push_back(path.descriptor);
       }
       s.duration = path.duration;
+      // A track of unknown length: the essence's own length, where given.
+      if (s.duration < 0 && path.descriptor)
+        s.duration = seconds(path.descriptor->containerDuration, path.descriptor->sampleRate);
       s.id = track->trackId;
       out.streams.push_back(s);
-      out.duration = std::max(out.duration, path.duration);
+      out.duration = std::max(out.duration, s.duration);
     }
   }
   if (!out.streams.empty()) return out;
