@@ -80,8 +80,8 @@ std::vector<uint64_t> randomIndex(MediaSource& src, uint64_t runIn) {
   if (length < kMinRip || length > src.size() - runIn || length > kMaxRip) return {};
   uint64_t at = src.size() - length;
   KlvHeader k;
-  if (!readKlvHeader(src, at, src.size(), k) || !isRandomIndexPack(k.key) || k.length > src.size() - k.valueAt)
-    return {};
+  // The pack's value lies within the length its last field gives.
+  if (!readKlvHeader(src, at, src.size(), k) || !isRandomIndexPack(k.key) || k.length > length) return {};
   std::vector<uint8_t> value = src.read(k.valueAt, static_cast<size_t>(k.length));
   std::vector<uint64_t> offsets = readRandomIndex(ByteReader(value.data(), value.size()));
   std::reverse(offsets.begin(), offsets.end());
