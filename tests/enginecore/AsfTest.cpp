@@ -37,10 +37,10 @@ Bytes fileProperties(uint64_t play100ns, uint64_t prerollMs, uint32_t flags, uin
   return object(asf::kFileProperties, w.bytes);
 }
 
-Bytes streamProperties(const asf::Guid& type, uint32_t number, const Bytes& typeSpecific) {
+Bytes streamProperties(const asf::Guid& type, uint32_t number, const Bytes& typeData) {
   ByteWriter w;
-  w.add(type.bytes, 16).zeros(16).le(0, 8).le(typeSpecific.size(), 4).le(0, 4).le(number, 2).le(0, 4);
-  w.add(typeSpecific);
+  w.add(type.bytes, 16).zeros(16).le(0, 8).le(typeData.size(), 4).le(0, 4).le(number, 2).le(0, 4);
+  w.add(typeData);
   return object(asf::kStreamProperties, w.bytes);
 }
 
@@ -213,7 +213,7 @@ TEST(AsfObjects, ExtendedStreamPropertiesWithAnEmbeddedStream) {
   EXPECT_EQ(e.streamProperties.stream.codec, "WMV9");
   EXPECT_EQ(e.streamProperties.stream.width, 640u);
   // Cut anywhere, the embedded stream counts only once its object header and
-  // fixed part (with the stream number) are there.
+  // fixed fields (with the stream number) are there.
   const size_t needed = b.size() - embedded.size() + 24 + 54;
   for (size_t n = 0; n < b.size(); ++n) {
     SCOPED_TRACE(n);

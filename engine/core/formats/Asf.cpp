@@ -25,7 +25,7 @@ using namespace asf;
 // Objects looked at in the header and in its extension together.
 constexpr size_t kMaxObjects = 1024;
 // Most bytes read of one small object (stream properties, lists); the
-// decoders need far fewer, and a longer body yields what this part holds.
+// decoders need far fewer, and a longer body yields what was read of it.
 constexpr uint64_t kMaxObjectRead = 64 * 1024;
 // Header object: GUID, size, object count and two reserved bytes.
 constexpr uint64_t kHeaderFixed = 30;
@@ -95,7 +95,7 @@ void walkObjects(MediaSource& src, uint64_t at, uint64_t end, Header& h, bool in
       StreamProperties s;
       if (readStreamProperties(ByteReader(b.data(), b.size()), s)) addStream(h, s);
     } else if (o.id == kHeaderExtension && !inExtension) {
-      // Its objects follow its fixed part; the extension holds no further extension.
+      // Its objects follow its fixed fields; the extension holds no further extension.
       if (o.end - bodyAt >= kExtensionFixed) walkObjects(src, bodyAt + kExtensionFixed, o.end, h, true);
     } else if (o.id == kExtendedStreamProperties) {
       std::vector<uint8_t> b = readBody(src, o);
@@ -164,7 +164,7 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
   if (probe.size() < kHeaderFixed || guidAt(probe.data()) != kHeaderObject) return false;
   info.container = "ASF";
   uint64_t headerSize = ByteReader(probe.data() + 16, 8).le64();
-  // A header smaller than its own fixed part holds nothing to show.
+  // A header smaller than its own fixed fields holds nothing to show.
   if (headerSize < kHeaderFixed) return true;
   if (headerSize > src.size()) info.truncated = true;
   uint64_t headerEnd = std::min(headerSize, src.size());

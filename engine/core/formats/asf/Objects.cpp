@@ -16,15 +16,15 @@ constexpr size_t kMaxLanguages = 128;
 constexpr size_t kMaxBitrateRecords = kMaxStreamNumber;
 // 100-ns units in a second.
 constexpr double kHundredNsPerSecond = 1e7;
-// Fixed part of a stream properties body: two GUIDs, time offset, the two
+// Fixed fields of a stream properties body: two GUIDs, time offset, the two
 // data lengths, flags and a reserved word.
 constexpr uint64_t kStreamPropertiesFixed = 54;
-// Video type-specific data: encoded size, flags and format data size before
+// A video stream type's data: encoded size, flags and format data size before
 // the BITMAPINFOHEADER.
 constexpr uint64_t kVideoInfoFixed = 11;
 // BITMAPINFOHEADER up to and including its compression code.
 constexpr uint64_t kBitmapHeaderCore = 20;
-// Fixed part of an extended stream properties body.
+// Fixed fields of an extended stream properties body.
 constexpr uint64_t kExtendedFixed = 64;
 
 std::string utf16Le(ByteReader& r, uint64_t bytes) {
@@ -50,9 +50,9 @@ constexpr FourCcName kVideoNames[] = {
     {fourCc("X264"), "H.264"}, {fourCc("MJPG"), "MJPEG"},
 };
 
-void readAudio(ByteReader typeSpecific, StreamProperties& out) {
+void readAudio(ByteReader typeData, StreamProperties& out) {
   WaveFormat f;
-  if (!readWaveFormat(typeSpecific, f)) {
+  if (!readWaveFormat(typeData, f)) {
     out.stream.kind = StreamKind::Audio;
     return;
   }
@@ -113,25 +113,25 @@ bool readStreamProperties(ByteReader r, StreamProperties& out) {
   if (!r.has(kStreamPropertiesFixed)) return false;
   Guid type = guidAt(r.here());
   r.skip(16 + 16 + 8);  // stream type, error correction type, time offset
-  uint32_t typeSpecificLength = r.le32();
+  uint32_t typeDataLength = r.le32();
   r.skip(4);            // error correction data length
   out.number = r.le16() & 0x7F;
   r.skip(4);            // reserved
   if (out.number == 0) return false;
-  ByteReader typeSpecific = r.sub(typeSpecificLength);
+  ByteReader typeData = r.sub(typeDataLength);
   out.stream = StreamInfo();
   out.stream.id = out.number;
   out.codecNamed = true;
   if (type == kAudioMedia) {
-    readAudio(typeSpecific, out);
+    readAudio(typeData, out);
   } else if (type == kVideoMedia) {
-    readVideo(typeSpecific, out);
+    readVideo(typeData, out);
   } else if (type == kJfifMedia || type == kDegradableJpegMedia) {
     out.stream.kind = StreamKind::Video;
     out.stream.codec = "JPEG";
-    if (typeSpecific.has(8)) {
-      out.stream.width = typeSpecific.le32();
-      out.stream.height = typeSpecific.le32();
+    if (typeData.has(8)) {
+      out.stream.width = typeData.le32();
+      out.stream.height = typeData.le32();
     }
   } else if (type == kCommandMedia) {
     out.stream.codec = "Script commands";

@@ -38,7 +38,7 @@ struct StreamProperties {
   StreamInfo stream;           // kind, codec and the figures the format block gives
   bool codecNamed = false;     // false: the codec is shown by its code (fourcc, format tag)
 };
-// False when the body is too short for its fixed part or the stream number
+// False when the body is too short for its fixed fields or the stream number
 // is 0.
 bool readStreamProperties(ByteReader r, StreamProperties& out);
 

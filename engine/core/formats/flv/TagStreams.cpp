@@ -14,7 +14,7 @@ namespace {
 
 enum AudioFormat : uint32_t {
   kPcmPlatform = 0, kAdpcm = 1, kMp3 = 2, kPcmLittle = 3, kNelly16k = 4, kNelly8k = 5, kNelly = 6,
-  kAlaw = 7, kMulaw = 8, kAac = 10, kSpeex = 11, kMp3At8k = 14, kDeviceSpecific = 15,
+  kAlaw = 7, kMulaw = 8, kAac = 10, kSpeex = 11, kMp3At8k = 14, kDeviceAudio = 15,
 };
 
 enum VideoCodec : uint32_t {
@@ -31,7 +31,7 @@ constexpr uint32_t kH263Sizes[][2] = {{352, 288}, {176, 144}, {128, 96}, {320, 2
 constexpr uint8_t kExHeader = 0x80;
 // HEVC NAL unit type of a sequence parameter set.
 constexpr uint8_t kHevcSps = 33;
-// Fixed part of an HEVC configuration record before its array count.
+// Fixed fields of an HEVC configuration record before its array count.
 constexpr uint64_t kHvccFixed = 22;
 // Macroblocks are 16 pixels wide and high.
 constexpr uint32_t kMacroblock = 16;
@@ -183,7 +183,7 @@ const char* audioCodecName(uint32_t id) {
     case kMulaw: return "mu-law";
     case kAac: return "AAC";
     case kSpeex: return "Speex";
-    case kDeviceSpecific: return "Device-specific audio";
+    case kDeviceAudio: return "Device audio";
     default: return "";
   }
 }
