@@ -70,6 +70,14 @@ bool readWaveFormat(ByteReader r, WaveFormat& out) {
   return true;
 }
 
+double waveDuration(const WaveFormat& f, const StreamInfo& s, uint64_t dataSize, uint64_t samples) {
+  bool pcmLike = f.blockAlign && s.bitDepth;
+  if (pcmLike && f.sampleRate) return double(dataSize / f.blockAlign) / f.sampleRate;
+  if (samples && f.sampleRate) return double(samples) / f.sampleRate;
+  if (f.byteRate) return double(dataSize) / f.byteRate;
+  return -1;
+}
+
 StreamInfo waveFormatStream(const WaveFormat& f) {
   StreamInfo s;
   s.kind = StreamKind::Audio;

@@ -47,4 +47,9 @@ bool readWaveFormat(ByteReader r, WaveFormat& out);
 // bit rate).
 StreamInfo waveFormatStream(const WaveFormat& f);
 
+// Seconds of audio in dataSize bytes of the stream s that f describes: whole
+// blocks for PCM-like formats, else samples (a fact or ds64 count; 0 = none)
+// over the rate, else bytes over the byte rate; negative when none applies.
+double waveDuration(const WaveFormat& f, const StreamInfo& s, uint64_t dataSize, uint64_t samples);
+
 }  // namespace qrn

@@ -156,13 +156,7 @@ bool parseWav(MediaSource& src, uint32_t, MediaInfo& info) {
       info.truncated = true;
     }
     uint64_t samples = rf64 && ds64.sampleCount ? ds64.sampleCount : factSamples;
-    bool pcmLike = fmt.blockAlign && s.bitDepth;
-    if (pcmLike && fmt.sampleRate)
-      s.duration = double(dataSize / fmt.blockAlign) / fmt.sampleRate;
-    else if (samples && fmt.sampleRate)
-      s.duration = double(samples) / fmt.sampleRate;
-    else if (fmt.byteRate)
-      s.duration = double(dataSize) / fmt.byteRate;
+    s.duration = waveDuration(fmt, s, dataSize, samples);
     info.duration = s.duration;
   }
   info.streams.push_back(s);

@@ -116,13 +116,7 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
 
   StreamInfo s = waveFormatStream(fmt);
   if (haveData) {
-    bool pcmLike = fmt.blockAlign && s.bitDepth;
-    if (pcmLike && fmt.sampleRate)
-      s.duration = double(dataSize / fmt.blockAlign) / fmt.sampleRate;
-    else if (factSamples && fmt.sampleRate)
-      s.duration = double(factSamples) / fmt.sampleRate;
-    else if (fmt.byteRate)
-      s.duration = double(dataSize) / fmt.byteRate;
+    s.duration = waveDuration(fmt, s, dataSize, factSamples);
     info.duration = s.duration;
   }
   info.streams.push_back(s);
