@@ -108,7 +108,7 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
   Movie movie;
   FragmentWalk fragments;
   info.container = "MOV";  // QuickTime files may lack ftyp
-  BoxWalk walk(src, 0, src.size(), kMaxTopLevelBoxes);
+  BoxWalk walk(src, 0, kWholeFile, kMaxTopLevelBoxes);
   PlacedBox box;
   for (int i = 0; walk.next(box); ++i) {
     if (i > 0 && !knownTopLevel(box.type) && !haveMoov && !haveFtyp) break;

@@ -1,5 +1,7 @@
 #include "BoxWalk.h"
 
+#include <algorithm>
+
 #include "Box.h"
 
 namespace qrn {
@@ -28,16 +30,17 @@ bool BoxWalk::next(PlacedBox& out) {
     return false;
   }
   uint64_t room = end_ - pos_;
-  // Size 0: the box runs to the end of its parent (or of the file).
-  uint64_t size = h.size == 0 ? room : h.size;
-  if (h.headerSize > room) {
+  uint64_t fileLeft = src_.size() > pos_ ? src_.size() - pos_ : 0;
+  // Size 0: the box runs to the end of its parent, or of the file where
+  // that comes first.
+  uint64_t size = h.size == 0 ? std::min(room, fileLeft) : h.size;
+  if (h.headerSize > room || h.headerSize > size) {
     pos_ = end_;
     return false;
   }
   out.type = h.type;
   out.start = pos_;
   out.body = pos_ + h.headerSize;
-  uint64_t fileLeft = src_.size() > pos_ ? src_.size() - pos_ : 0;
   out.pastFile = size > fileLeft;
   if (size > room) {
     // Overruns its parent: keep what the parent holds, then stop.

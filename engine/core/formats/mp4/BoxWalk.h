@@ -14,6 +14,8 @@ namespace qrn {
 // Children visited in one box before the walk gives up (a damaged file may
 // declare thousands of tiny boxes).
 constexpr int kMaxChildBoxes = 1024;
+// The end of a walk over the top level: boxes keep the ends they declare.
+constexpr uint64_t kWholeFile = UINT64_MAX;
 
 struct PlacedBox {
   uint32_t type = 0;
@@ -26,7 +28,9 @@ struct PlacedBox {
 
 class BoxWalk {
  public:
-  // The boxes in [begin, end) of the file; end may lie past the file's end.
+  // The boxes in [begin, end) of the file; end may lie past the file's end
+  // (kWholeFile: the top level, where a box may declare more than the file
+  // holds).
   BoxWalk(MediaSource& src, uint64_t begin, uint64_t end, int maxBoxes = kMaxChildBoxes);
   // The children of a box, after `skip` bytes of its body (full-box fields).
   BoxWalk(MediaSource& src, const PlacedBox& parent, uint64_t skip = 0);

@@ -73,20 +73,6 @@ bool isReportKey(const std::string& key) {
   return key == kTagTrackTotal || key == kTagDiscTotal;
 }
 
-// Our key for an item, "" when it is not shown.
-std::string itemKey(uint32_t atom) {
-  std::string name = atomName(atom);
-  for (const auto& n : kItemNames)
-    if (name == n.atom) return n.key;
-  // The report's own items keep their atom (Tags.h names them); other text
-  // atoms keep their name; other four-letter items (sort names, store ids,
-  // flags) are not shown.
-  std::string key = canonicalTagKey(name);
-  if (key.empty()) return "";
-  if (isReportKey(key) || atom >> 24 == kCopyright) return name;
-  return "";
-}
-
 const char* pictureType(uint32_t code, const uint8_t* data, size_t n) {
   const char* type = imageTypeOf(data, n);
   if (std::strcmp(type, "image") != 0) return type;
@@ -201,6 +187,19 @@ uint64_t metaFieldsSize(MediaSource& src, const PlacedBox& meta) {
 }
 
 }  // namespace
+
+std::string itemKey(uint32_t atom) {
+  std::string name = atomName(atom);
+  for (const auto& n : kItemNames)
+    if (name == n.atom) return n.key;
+  // The report's own items keep their atom (Tags.h names them); other text
+  // atoms keep their name; other four-letter items (sort names, store ids,
+  // flags) are not shown.
+  std::string key = canonicalTagKey(name);
+  if (key.empty()) return "";
+  if (isReportKey(key) || atom >> 24 == kCopyright) return name;
+  return "";
+}
 
 std::string itemText(uint32_t atom, ByteReader data) {
   uint32_t code = data.be32() & 0xFFFFFF;

@@ -6,7 +6,7 @@ namespace qrn {
 
 namespace {
 
-constexpr uint16_t kUnspecified = 0x7FFF;
+constexpr uint16_t kNoLanguage = 0x7FFF;
 
 // Macintosh language codes 0-94 (QuickTime's classic text tracks and user
 // data), by code; empty where no language is assigned.
@@ -37,7 +37,7 @@ std::string languageCode(uint16_t code) {
       return kMacLanguages128[code - kMacSecondBlock];
     return "";
   }
-  if (code == kUnspecified) return "";
+  if (code == kNoLanguage) return "";
   std::string s;
   for (int shift = 10; shift >= 0; shift -= 5) {
     unsigned letter = (code >> shift) & 0x1F;

@@ -11,7 +11,7 @@ namespace qrn {
 // packed in 5 bits each.
 constexpr uint16_t kFirstPackedLanguage = 0x400;
 
-// The code as ISO 639-2 ("jpn"); empty for "und", "unspecified" (0x7FFF),
+// The code as ISO 639-2 ("jpn"); empty for "und", for 0x7FFF (no language)
 // and codes that name no language.
 std::string languageCode(uint16_t code);
 

@@ -35,6 +35,10 @@ void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out);
 // QuickTime items, then every other key in the same order.
 void addMovieTags(const MovieMetadata& meta, MediaInfo& info);
 
+// The key an item atom (iTunes or QuickTime text) is shown under, as
+// addTag takes it; empty for items that are not shown.
+std::string itemKey(uint32_t atom);
+
 // One ilst item's value as text from the body of its data box (type code,
 // locale, value); empty when it is not text. atom: the item's type.
 std::string itemText(uint32_t atom, ByteReader data);

@@ -99,9 +99,8 @@ void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out) {
       } else {
         text = internationalText(r);
       }
-      std::string key = boxTypeText(box.type);
-      if (box.type >> 24 == kCopyright) key = "\xc2\xa9" + key.substr(1);
-      if (!text.empty()) out.quickTime.emplace_back(key, text);
+      std::string key = box.type == boxType("name") ? "name" : itemKey(box.type);
+      if (!key.empty() && !text.empty()) out.quickTime.emplace_back(key, text);
     }
   }
 }
