@@ -5,6 +5,10 @@
 // Fragmented movies take their length from the last movie fragment, found
 // through the fragment index, the tail, or by walking fragment headers.
 #include "Formats.h"
+
+#include <algorithm>
+#include <string>
+
 #include "mp4/Box.h"
 #include "mp4/BoxWalk.h"
 #include "mp4/Fragments.h"
@@ -19,6 +23,8 @@ constexpr int kMaxTopLevelBoxes = 256;
 // A segment index is read up to this size (12 bytes per reference).
 constexpr size_t kMaxSidxRead = 64 * 1024;
 constexpr uint32_t kCopyright = 0xA9;
+// Least of the tail searched for the last fragment.
+constexpr uint64_t kMinTailSearch = 16 * 1024;
 
 bool knownTopLevel(uint32_t type) {
   switch (type) {
@@ -52,18 +58,34 @@ const char* brandContainer(uint32_t brand) {
 
 bool moofAt(MediaSource& src, uint64_t offset) {
   uint8_t h[8];
-  return src.readExact(offset, h, sizeof h) && ByteReader::loadBe32(h + 4) == boxType("moof");
+  return offset && src.readExact(offset, h, sizeof h) && ByteReader::loadBe32(h + 4) == boxType("moof");
 }
 
 // Where the last movie fragment starts, by the cheapest way the file offers:
-// its fragment index, else the tail; 0 when neither finds one.
-uint64_t lastFragmentHint(MediaSource& src) {
-  uint64_t indexed = lastIndexedFragment(src);
-  if (indexed && moofAt(src, indexed)) return indexed;
-  std::vector<uint8_t> tail = src.tail();
+// a segment index, the fragment index at the end, or the tail when
+// fragments are small enough for it to hold one; 0 when none tells.
+// fragmentBytes: the size of the first fragment with its media data.
+uint64_t lastFragmentHint(MediaSource& src, uint64_t from, uint64_t indexed, uint64_t fragmentBytes) {
+  // A segment index may list only the fragment it precedes.
+  if (indexed > from && moofAt(src, indexed)) return indexed;
+  uint64_t listed = lastIndexedFragment(src);
+  if (moofAt(src, listed)) return listed;
+  // Larger fragments are cheaper to walk by their headers than to search for.
+  if (fragmentBytes > kTailWindow / 2) return 0;
+  size_t want = static_cast<size_t>(std::max<uint64_t>(kMinTailSearch, 2 * fragmentBytes));
+  std::vector<uint8_t> tail = src.tail(std::min(want, kTailWindow));
   size_t at = findLastMoof(tail.data(), tail.size());
   if (at == std::string::npos) return 0;
   return src.size() - tail.size() + at;
+}
+
+// The size of a fragment: its moof and the mdat that follows it.
+uint64_t fragmentSize(MediaSource& src, const PlacedBox& moof) {
+  BoxWalk next(src, moof.end, kWholeFile, 1);
+  PlacedBox mdat;
+  uint64_t size = moof.end - moof.start;
+  if (next.next(mdat) && mdat.type == boxType("mdat")) size += mdat.end - mdat.start;
+  return size;
 }
 
 struct FragmentWalk {
@@ -71,7 +93,7 @@ struct FragmentWalk {
   bool searched = false;      // looked for the last fragment
   bool complete = false;      // the walk reached the end of the file
   PlacedBox last;             // the last moof seen
-  double indexSeconds = -1;   // from a segment index
+  SegmentIndex index;         // the first segment index
 };
 
 // A fragmented movie's length is where its last fragment ends; the moov
@@ -93,7 +115,9 @@ void applyFragments(Movie& movie, const FragmentWalk& walk, MediaInfo& info) {
   if (longest > info.duration) info.duration = longest;
   double extends = movie.timescale ? double(movie.fragments.movieDuration) / movie.timescale : 0;
   if (info.duration < 0 && plausibleDuration(extends)) info.duration = extends;
-  if (info.duration < 0 && plausibleDuration(walk.indexSeconds)) info.duration = walk.indexSeconds;
+  // A segment index tells the whole length only when it lists the last fragment.
+  bool wholeIndex = walk.index.lastSegment && walk.index.lastSegment == walk.last.start;
+  if (info.duration < 0 && wholeIndex && plausibleDuration(walk.index.seconds)) info.duration = walk.index.seconds;
 }
 
 }  // namespace
@@ -125,9 +149,9 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
       haveMoov = true;
     } else if (box.type == boxType("meta") && !haveMoov) {
       readMeta(src, box, movie.metadata);
-    } else if (box.type == boxType("sidx") && fragments.indexSeconds < 0) {
+    } else if (box.type == boxType("sidx") && fragments.index.seconds < 0) {
       std::vector<uint8_t> b = readBody(src, box, kMaxSidxRead);
-      fragments.indexSeconds = segmentIndexDuration(ByteReader(b.data(), b.size()));
+      fragments.index = readSegmentIndex(ByteReader(b.data(), b.size()), box.end);
     } else if (box.type == boxType("moof")) {
       // The first fragment gives the frame durations, the last one the end.
       if (!fragments.sawMoof) readMovieFragment(src, box, movie.fragments);
@@ -135,14 +159,16 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
       fragments.last = box;
       if (haveMoov && movie.fragmented && !fragments.searched) {
         fragments.searched = true;
-        uint64_t hint = lastFragmentHint(src);
+        // The movie extends header already tells the length.
+        if (movie.fragments.movieDuration && movie.timescale) break;
+        uint64_t hint = lastFragmentHint(src, box.start, fragments.index.lastSegment, fragmentSize(src, box));
         if (hint > box.start) walk.restartAt(hint);
       }
     }
   }
   fragments.complete = walk.position() >= src.size();
   if (!haveFtyp && !haveMoov) return false;
-  if (fragments.sawMoof && fragments.last.start) readMovieFragment(src, fragments.last, movie.fragments);
+  if (fragments.sawMoof) readMovieFragment(src, fragments.last, movie.fragments, true);
   info.duration = movie.duration;
   if (movie.fragmented) applyFragments(movie, fragments, info);
   describeMovie(movie, info);

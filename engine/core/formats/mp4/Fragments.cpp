@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Box.h"
+#include "DurationTally.h"
 
 namespace qrn {
 
@@ -29,16 +30,8 @@ void readTraf(ByteReader r, FragmentEnds& ends) {
   TrackEnd* track = nullptr;
   uint32_t defaultDuration = 0;
   uint64_t base = 0, total = 0;
-  bool haveBase = false, same = true;
-  uint32_t common = 0;
-  uint64_t samples = 0;
-  // Notes n samples of this duration, to tell whether they are all alike.
-  auto note = [&](uint32_t duration, uint64_t n) {
-    if (n == 0) return;
-    if (samples == 0) common = duration;
-    else if (duration != common) same = false;
-    samples += n;
-  };
+  bool haveBase = false;
+  DurationTally tally;
   Box box;
   while (nextBox(r, box)) {
     ByteReader b = box.body;
@@ -65,7 +58,7 @@ void readTraf(ByteReader r, FragmentEnds& ends) {
       if (b.failed()) continue;
       if (!(flags & kRunDuration)) {
         total += uint64_t(count) * defaultDuration;
-        note(defaultDuration, count);
+        tally.add(defaultDuration, count);
         continue;
       }
       // Each sample's fields must be in the box before the count is trusted;
@@ -77,14 +70,14 @@ void readTraf(ByteReader r, FragmentEnds& ends) {
       for (uint32_t i = 0; i < count; ++i) {
         uint32_t duration = b.be32();
         total += duration;
-        note(duration, 1);
+        tally.add(duration, 1);
         b.skip(perSample - 4);
       }
     }
   }
   if (!track) return;
   if (haveBase) track->end = base + total;
-  if (!track->sampleDuration && same && common) track->sampleDuration = common;
+  if (!track->sampleDuration) track->sampleDuration = tally.dominant();
 }
 
 // The fields of one tfra entry after its time: the moof offset.
@@ -153,7 +146,9 @@ void readMovieExtends(MediaSource& src, const PlacedBox& mvex, FragmentEnds& end
   }
 }
 
-void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& ends) {
+void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& ends, bool onlyThis) {
+  if (onlyThis)
+    for (size_t i = 0; i < ends.count; ++i) ends.tracks[i].end = 0;
   std::vector<uint8_t> body = readBody(src, moof, kMaxMoofRead);
   ByteReader r(body.data(), body.size());
   Box box;
@@ -200,24 +195,32 @@ size_t findLastMoof(const uint8_t* data, size_t size) {
   return std::string::npos;
 }
 
-double segmentIndexDuration(ByteReader r) {
+SegmentIndex readSegmentIndex(ByteReader r, uint64_t boxEnd) {
+  SegmentIndex out;
   uint8_t version = r.u8();
   r.skip(3 + 4);  // flags, reference id
   uint32_t timescale = r.be32();
   uint64_t earliest = version == 0 ? r.be32() : r.be64();
-  r.skip(version == 0 ? 4 : 8);  // first offset
+  uint64_t firstOffset = version == 0 ? r.be32() : r.be64();
   r.skip(2);
   uint16_t count = r.be16();
   // Each reference: type and size, duration, stream access point fields.
   constexpr size_t kReference = 12;
-  if (r.failed() || timescale == 0 || count == 0 || count > r.remaining() / kReference) return -1;
+  if (r.failed() || timescale == 0 || count == 0 || count > r.remaining() / kReference) return out;
   uint64_t total = earliest;
+  uint64_t at = boxEnd + firstOffset;
+  bool media = true;
   for (uint16_t i = 0; i < count; ++i) {
-    r.skip(4);
+    uint32_t typeAndSize = r.be32();
     total += r.be32();
     r.skip(4);
+    // Type 1 points at another index, not at a fragment.
+    if (typeAndSize >> 31) media = false;
+    if (i + 1 < count) at += typeAndSize & 0x7FFFFFFF;
   }
-  return double(total) / timescale;
+  out.seconds = double(total) / timescale;
+  if (media && at >= boxEnd) out.lastSegment = at;
+  return out;
 }
 
 }  // namespace qrn

@@ -20,7 +20,7 @@ constexpr size_t kMaxFragmentTracks = 32;
 struct TrackEnd {
   uint32_t trackId = 0;
   uint32_t defaultDuration = 0;  // ticks per sample from trex; 0 = unknown
-  uint32_t sampleDuration = 0;   // ticks per sample where a fragment's are all alike; 0 = unknown
+  uint32_t sampleDuration = 0;   // ticks most samples of the first fragment read last; 0 = unknown
   uint64_t end = 0;              // decode time after the last sample, in media ticks; 0 = unknown
 };
 
@@ -38,9 +38,11 @@ struct FragmentEnds {
 void readMovieExtends(MediaSource& src, const PlacedBox& mvex, FragmentEnds& ends);
 
 // Reads a moof box: per track the decode time after its last sample (from
-// tfdt and the run durations), and the sample duration where all of its
-// samples share one (kept from the first fragment read).
-void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& ends);
+// tfdt and the run durations), and the sample duration most of its samples
+// share (kept from the first fragment read). With onlyThis, the ends of
+// tracks this fragment does not hold are forgotten: an earlier fragment's
+// end is not the track's.
+void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& ends, bool onlyThis = false);
 
 // The offset of the last movie fragment that the index at the end of the
 // file (mfra, located by mfro) names; 0 when there is no usable index.
@@ -50,8 +52,14 @@ uint64_t lastIndexedFragment(MediaSource& src);
 // when there is none.
 size_t findLastMoof(const uint8_t* data, size_t size);
 
-// Seconds a segment index (sidx body) covers from the start of the
-// presentation; negative when unknown.
-double segmentIndexDuration(ByteReader sidx);
+struct SegmentIndex {
+  double seconds = -1;          // from the start of the presentation to the end of
+                                // the last segment it lists; negative = unknown
+  uint64_t lastSegment = 0;     // file offset of the last segment it lists; 0 = unknown
+};
+
+// Reads a segment index (sidx body); boxEnd is where the box ends, from
+// which its offsets count.
+SegmentIndex readSegmentIndex(ByteReader sidx, uint64_t boxEnd);
 
 }  // namespace qrn

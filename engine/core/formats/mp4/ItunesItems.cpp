@@ -125,36 +125,39 @@ std::string numberPair(ByteReader data, std::string* total) {
 }
 
 void readItem(uint32_t atom, ByteReader item, const std::vector<std::string>& keys, TagList& out) {
-  std::string key;
+  FoundTag tag;
   if (atom == boxType("----")) {
-    key = freeformName(item);
+    tag.key = freeformName(item);
   } else if (atom >= 1 && atom <= keys.size()) {
     // Items of a keys table are named by their 1-based index.
-    key = keys[atom - 1];
+    tag.key = keys[atom - 1];
+    tag.primary = isReportKey(canonicalTagKey(tag.key));
   } else {
-    key = itemKey(atom);
+    tag = itemKey(atom);
   }
-  if (key.empty()) return;
+  if (tag.key.empty()) return;
   Box box;
   while (nextBox(item, box)) {
     if (box.type != boxType("data")) continue;
     if (atom == boxType("trkn") || atom == boxType("disk")) {
       std::string total;
-      std::string number = numberPair(box.body, &total);
-      if (number.empty()) return;
-      out.emplace_back(key, number);
-      if (!total.empty()) out.emplace_back(atom == boxType("trkn") ? "tracktotal" : "disctotal", total);
-    } else if (atom == boxType("gnre")) {
+      tag.value = numberPair(box.body, &total);
+      if (tag.value.empty()) return;
+      out.push_back(tag);
+      if (!total.empty()) out.push_back({atom == boxType("trkn") ? kTagTrackTotal : kTagDiscTotal, total, true});
+      return;
+    }
+    if (atom == boxType("gnre")) {
       ByteReader b = box.body;
       b.skip(kDataHeader);
       uint16_t index = b.be16();
       // Stored as the ID3v1 genre index plus one.
       const char* name = index ? id3GenreName(index - 1u) : nullptr;
-      if (!b.failed() && name) out.emplace_back(key, name);
+      if (!b.failed() && name) tag.value = name;
     } else {
-      std::string text = itemText(atom, box.body);
-      if (!text.empty()) out.emplace_back(key, text);
+      tag.value = itemText(atom, box.body);
     }
+    if (!tag.value.empty()) out.push_back(tag);
     return;
   }
 }
@@ -188,17 +191,23 @@ uint64_t metaFieldsSize(MediaSource& src, const PlacedBox& meta) {
 
 }  // namespace
 
-std::string itemKey(uint32_t atom) {
+FoundTag itemKey(uint32_t atom) {
+  FoundTag out;
   std::string name = atomName(atom);
-  for (const auto& n : kItemNames)
-    if (name == n.atom) return n.key;
+  for (const auto& n : kItemNames) {
+    if (name == n.atom) {
+      out.key = n.key;
+      return out;
+    }
+  }
   // The report's own items keep their atom (Tags.h names them); other text
   // atoms keep their name; other four-letter items (sort names, store ids,
   // flags) are not shown.
   std::string key = canonicalTagKey(name);
-  if (key.empty()) return "";
-  if (isReportKey(key) || atom >> 24 == kCopyright) return name;
-  return "";
+  if (key.empty()) return out;
+  out.primary = isReportKey(key);
+  if (out.primary || atom >> 24 == kCopyright) out.key = name;
+  return out;
 }
 
 std::string itemText(uint32_t atom, ByteReader data) {

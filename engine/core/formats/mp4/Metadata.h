@@ -16,7 +16,12 @@
 
 namespace qrn {
 
-using TagList = std::vector<std::pair<std::string, std::string>>;
+struct FoundTag {
+  std::string key;           // as addTag takes it
+  std::string value;         // UTF-8
+  bool primary = false;      // the item is the field's own (©cmt), not a stand-in (desc)
+};
+using TagList = std::vector<FoundTag>;
 
 struct MovieMetadata {
   TagList itunes;        // meta/ilst items: the richest source
@@ -31,13 +36,14 @@ void readMeta(MediaSource& src, const PlacedBox& meta, MovieMetadata& out);
 // The movie's udta box: meta, QuickTime text items, name, chpl.
 void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out);
 
-// Adds the tags to info: the ten report keys from iTunes items, then from
-// QuickTime items, then every other key in the same order.
+// Adds the tags to info: primary items (iTunes, then QuickTime), then the
+// others in the same order; the first value of a field wins.
 void addMovieTags(const MovieMetadata& meta, MediaInfo& info);
 
 // The key an item atom (iTunes or QuickTime text) is shown under, as
-// addTag takes it; empty for items that are not shown.
-std::string itemKey(uint32_t atom);
+// addTag takes it (empty for items that are not shown), and whether the
+// atom is one of the report's own fields.
+FoundTag itemKey(uint32_t atom);
 
 // One ilst item's value as text from the body of its data box (type code,
 // locale, value); empty when it is not text. atom: the item's type.

@@ -3,6 +3,7 @@
 #include "../../Text.h"
 #include "../mpeg/VideoSequence.h"
 #include "Box.h"
+#include "DurationTally.h"
 #include "Language.h"
 #include "SampleEntry.h"
 
@@ -16,7 +17,7 @@ constexpr size_t kSmallBox = 256;
 // A sample description larger than this is read in part (its first entry's
 // fields come first).
 constexpr size_t kMaxSampleDescription = 16 * 1024;
-// Sample-to-time entries looked at for a constant frame duration.
+// Sample-to-time entries looked at for the frame duration most samples have.
 constexpr uint32_t kSttsEntriesRead = 256;
 constexpr size_t kSttsEntry = 8;
 // Version and flags, then the constant size (or field size) and the count.
@@ -29,7 +30,7 @@ struct TrackParts {
   uint64_t duration = 0;
   uint32_t tkhdWidth = 0, tkhdHeight = 0;  // presentation size, integer part
   uint64_t sttsSamples = 0;                // 0 = not all entries seen
-  uint32_t commonDelta = 0;                // 0 = deltas differ or unknown
+  uint32_t commonDelta = 0;                // most samples' delta; 0 = none or unknown
   std::vector<uint8_t> stsd;
   std::string language;
   std::string extendedLanguage;            // elng (IETF tag)
@@ -67,18 +68,14 @@ void readStts(ByteReader r, uint64_t declared, TrackParts& t) {
   uint32_t count = r.be32();
   // Each entry is 8 bytes; a count beyond what the box holds is damage.
   if (r.failed() || count > (declared - r.pos()) / kSttsEntry) return;
-  uint64_t samples = 0;
-  uint32_t common = 0, seen = 0;
-  bool same = true;
+  DurationTally tally;
+  uint32_t seen = 0;
   for (; seen < count && seen < kSttsEntriesRead && r.has(kSttsEntry); ++seen) {
     uint32_t n = r.be32(), delta = r.be32();
-    samples += n;
-    if (seen == 0) common = delta;
-    else if (delta != common) same = false;
+    tally.add(delta, n);
   }
-  if (seen < count) return;
-  t.sttsSamples = samples;
-  if (same) t.commonDelta = common;
+  t.commonDelta = tally.dominant();
+  if (seen == count) t.sttsSamples = tally.samples();
 }
 
 uint64_t readSampleCount(ByteReader r) {

@@ -99,23 +99,19 @@ void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out) {
       } else {
         text = internationalText(r);
       }
-      std::string key = box.type == boxType("name") ? "name" : itemKey(box.type);
-      if (!key.empty() && !text.empty()) out.quickTime.emplace_back(key, text);
+      // The movie's name stands in for a title the items lack.
+      FoundTag tag = box.type == boxType("name") ? FoundTag{"name", "", false} : itemKey(box.type);
+      tag.value = text;
+      if (!tag.key.empty() && !tag.value.empty()) out.quickTime.push_back(tag);
     }
   }
 }
 
 void addMovieTags(const MovieMetadata& meta, MediaInfo& info) {
-  auto reportKey = [](const std::string& key) {
-    std::string k = canonicalTagKey(key);
-    for (const char* ordered : kTagOrder)
-      if (k == ordered) return true;
-    return k == kTagTrackTotal || k == kTagDiscTotal;
-  };
-  for (bool report : {true, false})
+  for (bool primary : {true, false})
     for (const TagList* list : {&meta.itunes, &meta.quickTime})
-      for (const auto& [key, value] : *list)
-        if (reportKey(key) == report) addTag(info, key, value);
+      for (const FoundTag& tag : *list)
+        if (tag.primary == primary) addTag(info, tag.key, tag.value);
 }
 
 }  // namespace qrn

@@ -1,0 +1,55 @@
+// Mp4Builder: MP4 files put together box by box for the core tests, as
+// PieceFiles: a run of zeros of any length inside a box (a sample table, a
+// picture, media data) costs nothing, so movies of hours and gigabytes are
+// cheap. Real boxes come from the fixtures through parseBoxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PieceFile.h"
+
+namespace qrn::test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct BoxSpec {
+  std::string type;               // four bytes ("\xa9nam" for ©nam)
+  Bytes payload;                  // body bytes before the children
+  uint64_t zeros = 0;             // zero bytes after the payload
+  std::vector<BoxSpec> children;
+  bool largeSize = false;         // a 64-bit size after the type
+  // Whole box, header included.
+  uint64_t size() const;
+};
+
+BoxSpec leaf(const std::string& type, Bytes payload, uint64_t zeros = 0);
+BoxSpec node(const std::string& type, std::vector<BoxSpec> children, Bytes payload = {});
+
+// v as `bytes` big-endian bytes.
+Bytes be(uint64_t v, int bytes);
+Bytes cat(std::initializer_list<Bytes> parts);
+Bytes text(const std::string& s);
+
+// The boxes in bytes; moov, trak, mdia, minf, stbl, udta, edts, dinf, mvex
+// and ilst are opened into children, meta after its version and flags.
+std::vector<BoxSpec> parseBoxes(const Bytes& bytes);
+// The first box along a path of types ("moov/trak/mdia"); null when absent.
+BoxSpec* findBox(std::vector<BoxSpec>& boxes, const std::string& path);
+
+// A file written front to back; zeros are left as gaps between pieces.
+class SparseFile {
+ public:
+  void add(const BoxSpec& box);
+  void addBytes(const Bytes& bytes);
+  void addZeros(uint64_t n) { size_ += n; }
+  uint64_t size() const { return size_; }
+  PieceFile file() const { return PieceFile(pieces_, size_); }
+
+ private:
+  std::vector<Piece> pieces_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace qrn::test
