@@ -46,6 +46,8 @@ class SparseFile {
   void addZeros(uint64_t n) { size_ += n; }
   uint64_t size() const { return size_; }
   PieceFile file() const { return PieceFile(pieces_, size_); }
+  // The file cut to its first n bytes.
+  PieceFile cutTo(uint64_t n) const { return PieceFile(pieces_, n < size_ ? n : size_); }
 
  private:
   std::vector<Piece> pieces_;

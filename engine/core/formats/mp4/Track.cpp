@@ -98,8 +98,14 @@ void readStbl(MediaSource& src, const PlacedBox& stbl, TrackParts& t, Track& out
   BoxWalk walk(src, stbl);
   PlacedBox box;
   bool haveStsd = false, haveStts = false, haveSizes = false;
+  // The sample count serves only a frame rate that the time table leaves
+  // open, and the chapter count of a text track: sound needs neither.
+  auto needSizes = [&] {
+    if (out.handler == boxType("soun")) return false;
+    return !(out.handler == boxType("vide") && t.commonDelta);
+  };
   // The chunk offsets and the other tables after these are not needed.
-  while (!(haveStsd && haveStts && haveSizes) && walk.next(box)) {
+  while (!(haveStsd && haveStts && (haveSizes || !needSizes())) && walk.next(box)) {
     switch (box.type) {
       case boxType("stsd"):
         t.stsd = readBody(src, box, kMaxSampleDescription);
