@@ -82,7 +82,8 @@ BoxSpec node(const std::string& type, std::vector<BoxSpec> children, Bytes paylo
 
 Bytes be(uint64_t v, int bytes) {
   Bytes out;
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  // Fields wider than 8 bytes get leading zeros.
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(v >> (8 * i)));
   return out;
 }
 

@@ -44,8 +44,9 @@ struct Movie {
   double frameRate;
 };
 
-// ftyp and moov of the fixture, then `count` fragments of `bytes` each.
-Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut = 0) {
+// ftyp and moov of the fixture, then `count` fragments of `bytes` each; the
+// media data box of fragment `damaged` (when below count) claims 3 bytes.
+Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut = 0, uint32_t damaged = UINT32_MAX) {
   auto boxes = parseBoxes(readFile(mediaDir() + "/mp4-fragmented-no-mfra.mp4"));
   BoxSpec* moov = findBox(boxes, "moov");
   EXPECT_NE(moov, nullptr);
@@ -69,7 +70,12 @@ Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut 
   for (uint32_t i = 0; i < count; ++i) {
     offsets.push_back(out.size());
     out.add(movieFragment(i));
-    out.add(leaf("mdat", {}, bytes - moofSize - 8));
+    if (i == damaged) {
+      out.addBytes(cat({be(3, 4), text("mdat")}));
+      out.addZeros(bytes - moofSize - 8);
+    } else {
+      out.add(leaf("mdat", {}, bytes - moofSize - 8));
+    }
   }
   if (index == Index::FragmentIndex) {
     std::vector<BoxSpec> tables;
@@ -116,16 +122,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"largeFragmentsWalked", 100, 16 * kMiB, Index::None, 1 * kMiB}),
     [](const ::testing::TestParamInfo<FragmentCase>& p) { return std::string(p.param.name); });
 
-// Too many large fragments to walk and nothing that indexes them: no
-// length is better than the length of the fragments walked so far.
+// Too many large fragments to walk and nothing that indexes them, or a
+// damaged header on the way: no length is better than the length of the
+// fragments walked so far.
 TEST(Mp4FragmentLength, UnknownRatherThanWrong) {
-  Movie movie = fragmentedMovie(3000, 1 * kMiB, Index::None);
-  MediaInfo info = analyzeMedia(movie.file, 0);
-  ASSERT_TRUE(info.recognised);
-  EXPECT_LT(info.duration, 0);
-  ASSERT_EQ(info.streams.size(), 2u);
-  EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
-  EXPECT_LE(movie.file.total(), 1 * kMiB);
+  const struct {
+    const char* name;
+    uint32_t count;
+    uint64_t bytes;
+    uint32_t damaged;
+  } cases[] = {
+      {"tooManyToWalk", 3000, 1 * kMiB, UINT32_MAX},
+      {"damagedHeaderMidway", 60, 16 * kMiB, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Movie movie = fragmentedMovie(c.count, c.bytes, Index::None, 0, c.damaged);
+    MediaInfo info = analyzeMedia(movie.file, 0);
+    ASSERT_TRUE(info.recognised);
+    EXPECT_LT(info.duration, 0);
+    ASSERT_EQ(info.streams.size(), 2u);
+    EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
+    EXPECT_LE(movie.file.total(), 1 * kMiB);
+  }
 }
 
 // The last fragment's media cut short: the length is the last fragment's end

@@ -134,9 +134,13 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
   info.container = "MOV";  // QuickTime files may lack ftyp
   BoxWalk walk(src, 0, kWholeFile, kMaxTopLevelBoxes);
   PlacedBox box;
+  bool junk = false;
   for (int i = 0; walk.next(box); ++i) {
     if (i > 0 && !knownTopLevel(box.type) && !haveMoov && !haveFtyp) break;
-    if (!printableType(box.type)) break;
+    if (!printableType(box.type)) {
+      junk = true;
+      break;
+    }
     // The file is shorter than a box it holds declares.
     if (box.pastFile) info.truncated = true;
     if (box.type == boxType("ftyp") && !haveFtyp) {
@@ -166,7 +170,10 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
       }
     }
   }
-  fragments.complete = walk.position() >= src.size();
+  // Only a walk that met the end of the file (or junk after the last box)
+  // has seen the last fragment.
+  uint64_t stop = walk.position();
+  fragments.complete = junk || (!walk.damaged() && (stop >= src.size() || src.size() - stop < 8));
   if (!haveFtyp && !haveMoov) return false;
   if (fragments.sawMoof) readMovieFragment(src, fragments.last, movie.fragments, true);
   info.duration = movie.duration;

@@ -19,14 +19,16 @@ BoxWalk::BoxWalk(MediaSource& src, const PlacedBox& parent, uint64_t skip)
     : BoxWalk(src, skip < parent.bodySize() ? parent.body + skip : parent.end, parent.end) {}
 
 bool BoxWalk::next(PlacedBox& out) {
-  if (left_ <= 0 || end_ - pos_ < 8) return false;
+  if (damaged_ || left_ <= 0 || end_ - pos_ < 8) return false;
   --left_;
   size_t want = end_ - pos_ < kLongHeader ? static_cast<size_t>(end_ - pos_) : kLongHeader;
   std::vector<uint8_t> bytes = src_.read(pos_, want);
+  // Nothing more to read: the file ends here.
+  if (bytes.size() < 8) return false;
   ByteReader r(bytes.data(), bytes.size());
   BoxHeader h;
   if (!readBoxHeader(r, h)) {
-    pos_ = end_;
+    damaged_ = true;
     return false;
   }
   uint64_t room = end_ - pos_;
@@ -35,7 +37,7 @@ bool BoxWalk::next(PlacedBox& out) {
   // that comes first.
   uint64_t size = h.size == 0 ? std::min(room, fileLeft) : h.size;
   if (h.headerSize > room || h.headerSize > size) {
-    pos_ = end_;
+    damaged_ = true;
     return false;
   }
   out.type = h.type;

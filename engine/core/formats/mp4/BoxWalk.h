@@ -38,11 +38,14 @@ class BoxWalk {
   // The next box; false at the end, on a damaged header, or after a box that
   // overran its parent (it is returned clipped, then the walk stops).
   bool next(PlacedBox& out);
-  // Offset where the next header is expected.
+  // Offset where the next header is expected, or of the damaged header
+  // that stopped the walk.
   uint64_t position() const { return pos_; }
+  // True when a header that does not fit its parent stopped the walk.
+  bool damaged() const { return damaged_; }
   // Goes on from another offset inside the range (a box found by an index).
   void restartAt(uint64_t offset) {
-    if (offset <= end_) pos_ = offset;
+    if (offset <= end_) pos_ = offset, damaged_ = false;
   }
 
  private:
@@ -50,6 +53,7 @@ class BoxWalk {
   uint64_t pos_;
   uint64_t end_;
   int left_;
+  bool damaged_ = false;
 };
 
 // The first min(cap, body size) bytes of a box's body; fewer where the file

@@ -59,8 +59,7 @@ constexpr ItemName kKeyNames[] = {
 std::string atomName(uint32_t atom) {
   std::string s;
   if (atom >> 24 == kCopyright) s = "\xc2\xa9";
-  else s += static_cast<char>(atom >> 24);
-  for (int shift = 16; shift >= 0; shift -= 8) {
+  for (int shift = atom >> 24 == kCopyright ? 16 : 24; shift >= 0; shift -= 8) {
     char c = static_cast<char>(atom >> shift & 0xFF);
     s += c >= 0x20 && c < 0x7F ? c : '.';
   }
@@ -220,8 +219,9 @@ std::string itemText(uint32_t atom, ByteReader data) {
     case kUtf8: return utf8OrLatin1(p, n);
     case kUtf16: return utf16ToUtf8(p, n, true);
     case kImplicit:
-      // Older writers leave text items untyped.
-      if (atom >> 24 == kCopyright || atom == boxType("----")) return utf8OrLatin1(p, n);
+      // Older writers leave QuickTime's text items untyped; other untyped
+      // items are binary (freeform encoder settings, flags).
+      if (atom >> 24 == kCopyright) return utf8OrLatin1(p, n);
       return "";
     default: return "";
   }
