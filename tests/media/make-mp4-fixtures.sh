@@ -101,5 +101,16 @@ for type in '\xa9nam' 'trkn' 'covr' '\xa9gen'; do
   printf '\xff\xff\xff\xf0' | dd of=corrupted-m4a-item-sizes.m4a bs=1 seek="$at" conv=notrunc status=none
 done
 probe corrupted-m4a-item-sizes.m4a
+# Chapters pointing nowhere: Nero's count far past its box, the chapter
+# reference naming no track.
+cp mp4-h264-aac-chapters.mp4 corrupted-mp4-chapter-references.mp4
+at=$(offset corrupted-mp4-chapter-references.mp4 chpl)
+printf '\xff' | dd of=corrupted-mp4-chapter-references.mp4 bs=1 seek=$((at + 16)) conv=notrunc status=none
+at=$(offset corrupted-mp4-chapter-references.mp4 chap)
+printf '\xff\xff\xff\xff' | dd of=corrupted-mp4-chapter-references.mp4 bs=1 seek=$((at + 8)) conv=notrunc status=none
+probe corrupted-mp4-chapter-references.mp4
+# The moov box is last in these files: cut inside the subtitle track.
+tx3g=$(offset mp4-h264-2aac-jpn-eng-mov_text.mp4 tx3g)
+shorten mp4-h264-2aac-jpn-eng-mov_text.mp4 truncated-mp4-in-subtitle-track.mp4 $((tx3g + 20))
 # Fragments cut short in the last media data box.
 shorten mp4-fragmented-no-mfra.mp4 truncated-mp4-fragment-mdat.mp4 $(( $(stat -c %s mp4-fragmented-no-mfra.mp4) - 3000 ))

@@ -1,6 +1,5 @@
 // iTunes items under meta/ilst: text in UTF-8 or UTF-16, track and disc
 // numbers with their totals, the genre by its ID3 index, and the cover.
-#include <algorithm>
 #include <cstring>
 
 #include "../../Tags.h"

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "../../ByteReader.h"
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
 #include "BoxWalk.h"
