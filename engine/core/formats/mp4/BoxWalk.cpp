@@ -57,6 +57,8 @@ bool BoxWalk::next(PlacedBox& out) {
 
 std::vector<uint8_t> readBody(MediaSource& src, const PlacedBox& box, size_t cap) {
   uint64_t n = box.bodySize() < cap ? box.bodySize() : cap;
+  // An empty body needs no read.
+  if (n == 0) return {};
   return src.read(box.body, static_cast<size_t>(n));
 }
 
