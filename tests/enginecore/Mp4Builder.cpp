@@ -18,8 +18,8 @@ uint64_t loadBe(const uint8_t* p, int bytes) {
   return v;
 }
 
-std::vector<BoxSpec> parseRange(const uint8_t* data, size_t size) {
-  std::vector<BoxSpec> out;
+std::vector<BoxPlan> parseRange(const uint8_t* data, size_t size) {
+  std::vector<BoxPlan> out;
   for (size_t at = 0; size - at >= 8;) {
     uint64_t boxSize = loadBe(data + at, 4);
     size_t header = 8;
@@ -29,7 +29,7 @@ std::vector<BoxSpec> parseRange(const uint8_t* data, size_t size) {
     }
     if (boxSize == 0) boxSize = size - at;
     if (boxSize < header || boxSize > size - at) break;
-    BoxSpec box;
+    BoxPlan box;
     box.type.assign(reinterpret_cast<const char*>(data + at + 4), 4);
     box.largeSize = header == 16;
     const uint8_t* body = data + at + header;
@@ -47,7 +47,7 @@ std::vector<BoxSpec> parseRange(const uint8_t* data, size_t size) {
   return out;
 }
 
-void write(const BoxSpec& box, SparseFile& out) {
+void write(const BoxPlan& box, SparseFile& out) {
   uint64_t size = box.size();
   Bytes header = box.largeSize ? cat({be(1, 4), text(box.type), be(size, 8)}) : cat({be(size, 4), text(box.type)});
   out.addBytes(header);
@@ -58,22 +58,22 @@ void write(const BoxSpec& box, SparseFile& out) {
 
 }  // namespace
 
-uint64_t BoxSpec::size() const {
+uint64_t BoxPlan::size() const {
   uint64_t n = (largeSize ? 16 : 8) + payload.size() + zeros;
   for (const auto& c : children) n += c.size();
   return n;
 }
 
-BoxSpec leaf(const std::string& type, Bytes payload, uint64_t zeros) {
-  BoxSpec b;
+BoxPlan leaf(const std::string& type, Bytes payload, uint64_t zeros) {
+  BoxPlan b;
   b.type = type;
   b.payload = std::move(payload);
   b.zeros = zeros;
   return b;
 }
 
-BoxSpec node(const std::string& type, std::vector<BoxSpec> children, Bytes payload) {
-  BoxSpec b;
+BoxPlan node(const std::string& type, std::vector<BoxPlan> children, Bytes payload) {
+  BoxPlan b;
   b.type = type;
   b.payload = std::move(payload);
   b.children = std::move(children);
@@ -95,9 +95,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::vector<BoxSpec> parseBoxes(const Bytes& bytes) { return parseRange(bytes.data(), bytes.size()); }
+std::vector<BoxPlan> parseBoxes(const Bytes& bytes) { return parseRange(bytes.data(), bytes.size()); }
 
-BoxSpec* findBox(std::vector<BoxSpec>& boxes, const std::string& path) {
+BoxPlan* findBox(std::vector<BoxPlan>& boxes, const std::string& path) {
   size_t slash = path.find('/');
   std::string first = path.substr(0, slash);
   for (auto& b : boxes) {
@@ -108,7 +108,7 @@ BoxSpec* findBox(std::vector<BoxSpec>& boxes, const std::string& path) {
   return nullptr;
 }
 
-void SparseFile::add(const BoxSpec& box) { write(box, *this); }
+void SparseFile::add(const BoxPlan& box) { write(box, *this); }
 
 void SparseFile::addBytes(const Bytes& bytes) {
   if (bytes.empty()) return;

@@ -14,18 +14,18 @@ namespace qrn::test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct BoxSpec {
+struct BoxPlan {
   std::string type;               // four bytes ("\xa9nam" for ©nam)
   Bytes payload;                  // body bytes before the children
   uint64_t zeros = 0;             // zero bytes after the payload
-  std::vector<BoxSpec> children;
+  std::vector<BoxPlan> children;
   bool largeSize = false;         // a 64-bit size after the type
   // Whole box, header included.
   uint64_t size() const;
 };
 
-BoxSpec leaf(const std::string& type, Bytes payload, uint64_t zeros = 0);
-BoxSpec node(const std::string& type, std::vector<BoxSpec> children, Bytes payload = {});
+BoxPlan leaf(const std::string& type, Bytes payload, uint64_t zeros = 0);
+BoxPlan node(const std::string& type, std::vector<BoxPlan> children, Bytes payload = {});
 
 // v as `bytes` big-endian bytes.
 Bytes be(uint64_t v, int bytes);
@@ -34,14 +34,14 @@ Bytes text(const std::string& s);
 
 // The boxes in bytes; moov, trak, mdia, minf, stbl, udta, edts, dinf, mvex
 // and ilst are opened into children, meta after its version and flags.
-std::vector<BoxSpec> parseBoxes(const Bytes& bytes);
+std::vector<BoxPlan> parseBoxes(const Bytes& bytes);
 // The first box along a path of types ("moov/trak/mdia"); null when absent.
-BoxSpec* findBox(std::vector<BoxSpec>& boxes, const std::string& path);
+BoxPlan* findBox(std::vector<BoxPlan>& boxes, const std::string& path);
 
 // A file written front to back; zeros are left as gaps between pieces.
 class SparseFile {
  public:
-  void add(const BoxSpec& box);
+  void add(const BoxPlan& box);
   void addBytes(const Bytes& bytes);
   void addZeros(uint64_t n) { size_ += n; }
   uint64_t size() const { return size_; }

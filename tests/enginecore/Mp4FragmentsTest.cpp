@@ -19,20 +19,20 @@ constexpr uint32_t kVideoFrames = 50, kVideoTicks = 512, kAudioFrames = 86, kAud
 
 enum class Index { None, FragmentIndex, SegmentIndex, ExtendsHeader };
 
-uint32_t mediaTimescale(BoxSpec& trak) {
-  BoxSpec* mdhd = findBox(trak.children, "mdia/mdhd");
+uint32_t mediaTimescale(BoxPlan& trak) {
+  BoxPlan* mdhd = findBox(trak.children, "mdia/mdhd");
   const Bytes& p = mdhd->payload;
   return uint32_t(p[12]) << 24 | uint32_t(p[13]) << 16 | uint32_t(p[14]) << 8 | p[15];
 }
 
-BoxSpec trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base) {
+BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base) {
   // tfhd: the base is the moof, a default sample duration follows the id.
   return node("traf", {leaf("tfhd", cat({be(0x020008, 4), be(id, 4), be(ticks, 4)})),
                        leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})),
                        leaf("trun", cat({be(0, 4), be(frames, 4)}))});
 }
 
-BoxSpec movieFragment(uint32_t i) {
+BoxPlan movieFragment(uint32_t i) {
   return node("moof", {leaf("mfhd", cat({be(0, 4), be(i + 1, 4)})),
                        trackFragment(1, kVideoTicks, kVideoFrames, uint64_t(i) * kVideoFrames * kVideoTicks),
                        trackFragment(2, kAudioTicks, kAudioFrames, uint64_t(i) * kAudioFrames * kAudioTicks)});
@@ -48,7 +48,7 @@ struct Movie {
 // media data box of fragment `damaged` (when below count) claims 3 bytes.
 Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut = 0, uint32_t damaged = UINT32_MAX) {
   auto boxes = parseBoxes(readFile(mediaDir() + "/mp4-fragmented-no-mfra.mp4"));
-  BoxSpec* moov = findBox(boxes, "moov");
+  BoxPlan* moov = findBox(boxes, "moov");
   EXPECT_NE(moov, nullptr);
   uint32_t videoScale = mediaTimescale(moov->children[1]);
   double seconds = double(count) * kVideoFrames * kVideoTicks / videoScale;
@@ -78,13 +78,13 @@ Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut 
     }
   }
   if (index == Index::FragmentIndex) {
-    std::vector<BoxSpec> tables;
+    std::vector<BoxPlan> tables;
     for (uint32_t track = 1; track <= 2; ++track) {
       Bytes entries;
       for (uint32_t i = 0; i < count; ++i) entries = cat({entries, be(i, 8), be(offsets[i], 8), be(0x010101, 3)});
       tables.push_back(leaf("tfra", cat({be(0x01000000, 4), be(track, 4), be(0, 4), be(count, 4), entries})));
     }
-    BoxSpec mfra = node("mfra", tables);
+    BoxPlan mfra = node("mfra", tables);
     mfra.children.push_back(leaf("mfro", cat({be(0, 4), be(mfra.size() + 16, 4)})));
     out.add(mfra);
   }

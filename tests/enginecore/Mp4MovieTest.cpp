@@ -16,13 +16,13 @@ constexpr uint64_t kMiB = 1024 * 1024;
 // What reading a movie's headers may cost, however large its tables.
 constexpr uint64_t kHeaderReads = 64 * 1024;
 
-std::vector<BoxSpec> fixture(const char* name) { return parseBoxes(readFile(mediaDir() + "/" + name)); }
+std::vector<BoxPlan> fixture(const char* name) { return parseBoxes(readFile(mediaDir() + "/" + name)); }
 
 // An hour-long film's tables: n entries of sample sizes, 64-bit chunk
 // offsets, composition offsets and sync samples, all zeros.
-void growTables(BoxSpec& stbl, uint64_t n, bool descriptionLast) {
-  std::vector<BoxSpec> kids;
-  BoxSpec description;
+void growTables(BoxPlan& stbl, uint64_t n, bool descriptionLast) {
+  std::vector<BoxPlan> kids;
+  BoxPlan description;
   for (const auto& c : stbl.children) {
     if (c.type == "stsz") {
       kids.push_back(leaf("ctts", cat({be(0, 4), be(n, 4)}), 8 * n));
@@ -53,23 +53,23 @@ class Mp4Film : public ::testing::TestWithParam<FilmCase> {};
 TEST_P(Mp4Film, EveryTrackFromTheHeadersAlone) {
   const FilmCase& c = GetParam();
   auto boxes = fixture("mp4-h264-aac-faststart.mp4");
-  BoxSpec* moov = findBox(boxes, "moov");
+  BoxPlan* moov = findBox(boxes, "moov");
   ASSERT_NE(moov, nullptr);
-  std::vector<BoxSpec> tracks;
+  std::vector<BoxPlan> tracks;
   for (auto& child : moov->children) {
     if (child.type != "trak") continue;
-    BoxSpec* stbl = findBox(child.children, "mdia/minf/stbl");
+    BoxPlan* stbl = findBox(child.children, "mdia/minf/stbl");
     ASSERT_NE(stbl, nullptr);
     growTables(*stbl, c.entries, c.descriptionLast);
   }
-  BoxSpec audio = moov->children[2];
+  BoxPlan audio = moov->children[2];
   ASSERT_EQ(audio.type, "trak");
   for (int i = 0; i < c.extraAudio; ++i) moov->children.push_back(audio);
   ASSERT_GT(moov->size(), 2 * kMiB);
 
   SparseFile out;
   out.add(*findBox(boxes, "ftyp"));
-  BoxSpec mdat = leaf("mdat", {}, c.moovLast ? 5 * 1024 * kMiB : 16 * kMiB);
+  BoxPlan mdat = leaf("mdat", {}, c.moovLast ? 5 * 1024 * kMiB : 16 * kMiB);
   mdat.largeSize = c.moovLast;
   out.add(c.moovLast ? mdat : *moov);
   out.add(c.moovLast ? *moov : mdat);
@@ -99,16 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // iTunes metadata with a cover of `pictureBytes` (its first bytes `magic`,
 // the rest zeros) between a title and a track number.
-BoxSpec coverUserData(uint32_t typeCode, const Bytes& magic, uint64_t pictureBytes) {
+BoxPlan coverUserData(uint32_t typeCode, const Bytes& magic, uint64_t pictureBytes) {
   auto data = [](uint32_t code, const Bytes& value, uint64_t zeros = 0) {
     return leaf("data", cat({be(code, 4), be(0, 4), value}), zeros);
   };
-  BoxSpec ilst = node("ilst", {
+  BoxPlan ilst = node("ilst", {
       node("\xa9nam", {data(1, text("Cover test"))}),
       node("covr", {data(typeCode, magic, pictureBytes - magic.size())}),
       node("trkn", {data(0, cat({be(0, 2), be(3, 2), be(12, 2), be(0, 2)}))}),
   });
-  BoxSpec hdlr = leaf("hdlr", cat({be(0, 8), text("mdirappl"), be(0, 9)}));
+  BoxPlan hdlr = leaf("hdlr", cat({be(0, 8), text("mdirappl"), be(0, 9)}));
   return node("udta", {node("meta", {hdlr, ilst}, be(0, 4))});
 }
 
@@ -126,7 +126,7 @@ class Mp4Cover : public ::testing::TestWithParam<CoverCase> {};
 TEST_P(Mp4Cover, MeasuredNotRead) {
   const CoverCase& c = GetParam();
   auto boxes = fixture("m4a-aac.m4a");
-  BoxSpec* moov = findBox(boxes, "moov");
+  BoxPlan* moov = findBox(boxes, "moov");
   ASSERT_NE(moov, nullptr);
   moov->children.push_back(coverUserData(c.typeCode, c.magic, c.pictureBytes));
   SparseFile out;
@@ -177,10 +177,10 @@ TEST(Mp4EndsEarly, OnlyWhenTheFileIsShorterThanItsBoxes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto boxes = fixture("m4a-aac.m4a");
-    BoxSpec* moov = findBox(boxes, "moov");
+    BoxPlan* moov = findBox(boxes, "moov");
     ASSERT_NE(moov, nullptr);
     moov->children.push_back(coverUserData(13, {0xFF, 0xD8, 0xFF}, 6 * kMiB));
-    BoxSpec mdat = *findBox(boxes, "mdat");
+    BoxPlan mdat = *findBox(boxes, "mdat");
     mdat.zeros = 2 * kMiB;
     SparseFile out;
     out.add(*findBox(boxes, "ftyp"));

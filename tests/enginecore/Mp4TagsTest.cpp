@@ -58,24 +58,24 @@ TEST(Mp4InternationalText, EncodingsBySizeAndLanguage) {
   }
 }
 
-BoxSpec data(uint32_t code, const Bytes& value) { return leaf("data", cat({be(code, 4), be(0, 4), value})); }
-BoxSpec item(const std::string& atom, uint32_t code, const Bytes& value) { return node(atom, {data(code, value)}); }
-BoxSpec freeform(const char* name, const char* value) {
+BoxPlan data(uint32_t code, const Bytes& value) { return leaf("data", cat({be(code, 4), be(0, 4), value})); }
+BoxPlan item(const std::string& atom, uint32_t code, const Bytes& value) { return node(atom, {data(code, value)}); }
+BoxPlan freeform(const char* name, const char* value) {
   return node("----", {leaf("mean", cat({be(0, 4), text("com.apple.iTunes")})),
                        leaf("name", cat({be(0, 4), text(name)})), data(1, text(value))});
 }
-BoxSpec meta(std::vector<BoxSpec> items, std::vector<BoxSpec> before = {}) {
+BoxPlan meta(std::vector<BoxPlan> items, std::vector<BoxPlan> before = {}) {
   before.insert(before.begin(), leaf("hdlr", cat({be(0, 8), text("mdirappl"), be(0, 9)})));
   before.push_back(node("ilst", std::move(items)));
   return node("meta", std::move(before), be(0, 4));
 }
 // QuickTime text item: one international text record.
-BoxSpec qtText(const std::string& atom, uint16_t language, const std::string& value) {
+BoxPlan qtText(const std::string& atom, uint16_t language, const std::string& value) {
   return leaf(atom, cat({be(value.size(), 2), be(language, 2), text(value)}));
 }
 
 // The M4A fixture with this udta in its moov.
-MediaInfo withUserData(const BoxSpec& udta) {
+MediaInfo withUserData(const BoxPlan& udta) {
   auto boxes = parseBoxes(readFile(mediaDir() + "/m4a-aac.m4a"));
   findBox(boxes, "moov")->children.push_back(udta);
   SparseFile out;
@@ -87,7 +87,7 @@ MediaInfo withUserData(const BoxSpec& udta) {
 TEST(Mp4Items, TagsFromItunesAndQuickTimeItems) {
   const struct {
     const char* name;
-    BoxSpec udta;
+    BoxPlan udta;
     TagPairs expected;
   } cases[] = {
       {"utf8AndUtf16",
@@ -139,8 +139,8 @@ TEST(Mp4Items, TagsFromItunesAndQuickTimeItems) {
 // The audio track of the faststart fixture relabelled.
 MediaInfo withAudioTrack(uint16_t language, const char* extended, const char* name, const char* handler) {
   auto boxes = parseBoxes(readFile(mediaDir() + "/mp4-h264-aac-faststart.mp4"));
-  BoxSpec& trak = findBox(boxes, "moov")->children[2];
-  BoxSpec* mdia = findBox(trak.children, "mdia");
+  BoxPlan& trak = findBox(boxes, "moov")->children[2];
+  BoxPlan* mdia = findBox(trak.children, "mdia");
   Bytes& mdhd = findBox(mdia->children, "mdhd")->payload;
   mdhd[20] = static_cast<uint8_t>(language >> 8);
   mdhd[21] = static_cast<uint8_t>(language);
@@ -199,10 +199,10 @@ TEST(Mp4Chapters, NeroListOrChapterTrack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto boxes = parseBoxes(readFile(mediaDir() + "/mp4-h264-aac-chapters.mp4"));
-    BoxSpec* udta = findBox(boxes, "moov/udta");
+    BoxPlan* udta = findBox(boxes, "moov/udta");
     ASSERT_NE(udta, nullptr);
     auto& kids = udta->children;
-    kids.erase(std::remove_if(kids.begin(), kids.end(), [](const BoxSpec& b) { return b.type == "chpl"; }), kids.end());
+    kids.erase(std::remove_if(kids.begin(), kids.end(), [](const BoxPlan& b) { return b.type == "chpl"; }), kids.end());
     if (!c.chpl.empty()) kids.push_back(leaf("chpl", c.chpl));
     SparseFile out;
     for (const auto& b : boxes) out.add(b);

@@ -1,4 +1,4 @@
-// BoxWalk: the child boxes of a part of the file, found by positioned reads
+// BoxWalk: the child boxes of a range of the file, found by positioned reads
 // of their headers. Bodies are read only when asked and only up to a cap, so
 // sample tables, pictures and media data are stepped over by their sizes.
 #pragma once

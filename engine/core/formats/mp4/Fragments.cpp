@@ -18,7 +18,8 @@ constexpr size_t kMinMoof = 16;
 // trex and mehd are a few fields each.
 constexpr size_t kSmallBox = 64;
 // A movie fragment's headers are read whole up to this size (some thousand
-// samples); a larger one is read in part and its cut runs are not counted.
+// samples); of a larger one only that much is read, and runs cut off there
+// are not counted.
 constexpr size_t kMaxMoofRead = 256 * 1024;
 // mfro: version and flags, then the size of the whole mfra box.
 constexpr size_t kMfroBox = 16;

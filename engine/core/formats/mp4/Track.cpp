@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kFullBoxHeader = 4;
 // tkhd, mdhd, hdlr, elng and the like are read whole up to this size.
 constexpr size_t kSmallBox = 256;
-// A sample description larger than this is read in part (its first entry's
+// Of a larger sample description only this much is read (its first entry's
 // fields come first).
 constexpr size_t kMaxSampleDescription = 16 * 1024;
 // Sample-to-time entries looked at for the frame duration most samples have.
@@ -62,7 +62,7 @@ void readMdhd(ByteReader r, TrackParts& t) {
   t.language = languageCode(language);
 }
 
-// declared: the body size the box claims, of which r holds the first part.
+// declared: the body size the box claims, of which r holds the first bytes.
 void readStts(ByteReader r, uint64_t declared, TrackParts& t) {
   r.skip(kFullBoxHeader);
   uint32_t count = r.be32();
