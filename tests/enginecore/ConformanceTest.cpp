@@ -90,6 +90,8 @@ const NameMap kCodecs[] = {
     {"subrip", {"SubRip", "SRT"}}, {"ass", {"ASS", "SSA"}}, {"mov_text", {"Timed Text", "tx3g"}},
     {"webvtt", {"WebVTT"}}, {"dvd_subtitle", {"VobSub", "DVD"}}, {"hdmv_pgs_subtitle", {"PGS"}},
     {"dvb_subtitle", {"DVB"}},
+    // An MP4 chapter track: QuickTime text that ffprobe lists as data.
+    {"bin_data", {"Timed Text"}},
 };
 
 // Tag keys compared with ffprobe's (ours: the canonical key of Tags.h).

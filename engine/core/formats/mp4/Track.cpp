@@ -1,26 +1,39 @@
 #include "Track.h"
 
+#include "../../Text.h"
 #include "../mpeg/VideoSequence.h"
 #include "Box.h"
+#include "DurationTally.h"
+#include "Language.h"
 #include "SampleEntry.h"
 
 namespace qrn {
 
 namespace {
 
-// Sample-to-time entries looked at for a constant frame duration.
-constexpr uint32_t kMaxSttsEntries = 4096;
 constexpr uint32_t kFullBoxHeader = 4;
+// tkhd, mdhd, hdlr, elng and the like are read whole up to this size.
+constexpr size_t kSmallBox = 256;
+// Of a larger sample description only this much is read (its first entry's
+// fields come first).
+constexpr size_t kMaxSampleDescription = 16 * 1024;
+// Sample-to-time entries looked at for the frame duration most samples have.
+constexpr uint32_t kSttsEntriesRead = 256;
+constexpr size_t kSttsEntry = 8;
+// Version and flags, then the constant size (or field size) and the count.
+constexpr size_t kSampleSizeHeader = 12;
+constexpr size_t kMaxTrackTitle = 1024;
+constexpr size_t kMaxTrackRefs = 8;
 
 struct TrackParts {
-  uint32_t handler = 0;
   uint32_t timescale = 0;
   uint64_t duration = 0;
   uint32_t tkhdWidth = 0, tkhdHeight = 0;  // presentation size, integer part
-  uint64_t samples = 0;
-  uint32_t commonDelta = 0;                // 0 = deltas differ or unknown
-  SampleEntry entry;
-  bool haveEntry = false;
+  uint64_t sttsSamples = 0;                // 0 = not all entries seen
+  uint32_t commonDelta = 0;                // most samples' delta; 0 = none or unknown
+  std::vector<uint8_t> stsd;
+  std::string language;
+  std::string extendedLanguage;            // elng (IETF tag)
 };
 
 void readTkhd(ByteReader r, TrackParts& t, StreamInfo& out) {
@@ -41,98 +54,199 @@ void readMdhd(ByteReader r, TrackParts& t) {
   r.skip(version == 1 ? 16 : 8);
   t.timescale = r.be32();
   t.duration = version == 1 ? r.be64() : r.be32();
-  if (r.failed()) t.timescale = 0;
+  uint16_t language = r.be16() & 0x7FFF;
+  if (r.failed()) {
+    t.timescale = 0;
+    return;
+  }
+  t.language = languageCode(language);
 }
 
-void readStts(ByteReader r, TrackParts& t) {
+// declared: the body size the box claims, of which r holds the first bytes.
+void readStts(ByteReader r, uint64_t declared, TrackParts& t) {
   r.skip(kFullBoxHeader);
   uint32_t count = r.be32();
-  // Each entry is 8 bytes; a count beyond what remains is damage.
-  if (r.failed() || count > r.remaining() / 8) return;
+  // Each entry is 8 bytes; a count beyond what the box holds is damage.
+  if (r.failed() || count > (declared - r.pos()) / kSttsEntry) return;
+  DurationTally tally;
   uint32_t seen = 0;
-  bool same = true;
-  for (uint32_t i = 0; i < count && i < kMaxSttsEntries; ++i, ++seen) {
+  for (; seen < count && seen < kSttsEntriesRead && r.has(kSttsEntry); ++seen) {
     uint32_t n = r.be32(), delta = r.be32();
-    t.samples += n;
-    if (i == 0) t.commonDelta = delta;
-    else if (delta != t.commonDelta) same = false;
+    tally.add(delta, n);
   }
-  if (!same || seen < count) t.commonDelta = 0;
+  t.commonDelta = tally.dominant();
+  if (seen == count) t.sttsSamples = tally.samples();
 }
 
-void walk(ByteReader r, TrackParts& t, StreamInfo& out, bool& cut) {
+uint64_t readSampleCount(ByteReader r) {
+  r.skip(kFullBoxHeader + 4);
+  uint32_t count = r.be32();
+  return r.failed() ? 0 : count;
+}
+
+void readChapterRefs(ByteReader tref, Track& out) {
   Box box;
-  while (nextBox(r, box)) {
-    cut = cut || box.cut;
+  while (nextBox(tref, box)) {
+    if (box.type != boxType("chap")) continue;
+    while (box.body.has(4) && out.chapterTracks.size() < kMaxTrackRefs) out.chapterTracks.push_back(box.body.be32());
+  }
+}
+
+std::vector<uint8_t> small(MediaSource& src, const PlacedBox& box) { return readBody(src, box, kSmallBox); }
+
+void readStbl(MediaSource& src, const PlacedBox& stbl, TrackParts& t, Track& out) {
+  BoxWalk walk(src, stbl);
+  PlacedBox box;
+  bool haveStsd = false, haveStts = false, haveSizes = false;
+  // The sample count serves only a frame rate that the time table leaves
+  // open, and the chapter count of a text track: sound needs neither.
+  auto needSizes = [&] {
+    if (out.handler == boxType("soun")) return false;
+    return !(out.handler == boxType("vide") && t.commonDelta);
+  };
+  // The chunk offsets and the other tables after these are not needed.
+  while (!(haveStsd && haveStts && (haveSizes || !needSizes())) && walk.next(box)) {
     switch (box.type) {
-      case boxType("tkhd"): readTkhd(box.body, t, out); break;
-      case boxType("mdhd"): readMdhd(box.body, t); break;
-      case boxType("hdlr"): {
-        // MOV repeats hdlr in minf for the data reference ('alis'): the
-        // media one comes first.
-        if (t.handler) break;
-        ByteReader h = box.body;
-        h.skip(8);
-        t.handler = h.be32();
+      case boxType("stsd"):
+        t.stsd = readBody(src, box, kMaxSampleDescription);
+        haveStsd = true;
+        break;
+      case boxType("stts"): {
+        auto b = readBody(src, box, 2 * kFullBoxHeader + kSttsEntriesRead * kSttsEntry);
+        readStts(ByteReader(b.data(), b.size()), box.bodySize(), t);
+        haveStts = true;
         break;
       }
-      case boxType("stsd"): t.haveEntry = readFirstSampleEntry(box.body, t.handler, t.entry); break;
-      case boxType("stts"): readStts(box.body, t); break;
-      case boxType("mdia"):
-      case boxType("minf"):
-      case boxType("stbl"): walk(box.body, t, out, cut); break;
-      default: break;  // unknown boxes are skipped
+      case boxType("stsz"):
+      case boxType("stz2"): {
+        auto b = readBody(src, box, kSampleSizeHeader);
+        out.sampleCount = readSampleCount(ByteReader(b.data(), b.size()));
+        haveSizes = true;
+        break;
+      }
+      default: break;  // sample tables are stepped over
     }
+  }
+}
+
+void readMdia(MediaSource& src, const PlacedBox& mdia, TrackParts& t, Track& out) {
+  BoxWalk walk(src, mdia);
+  PlacedBox box;
+  while (walk.next(box)) {
+    switch (box.type) {
+      case boxType("mdhd"): {
+        auto b = small(src, box);
+        readMdhd(ByteReader(b.data(), b.size()), t);
+        break;
+      }
+      case boxType("hdlr"): {
+        auto b = small(src, box);
+        ByteReader h(b.data(), b.size());
+        h.skip(kFullBoxHeader + 4);
+        uint32_t type = h.be32();
+        if (!h.failed() && !out.handler) out.handler = type;
+        break;
+      }
+      case boxType("elng"): {
+        auto b = small(src, box);
+        if (b.size() > kFullBoxHeader) t.extendedLanguage = utf8OrLatin1(b.data() + kFullBoxHeader, b.size() - kFullBoxHeader);
+        break;
+      }
+      case boxType("minf"): {
+        BoxWalk inner(src, box);
+        PlacedBox child;
+        while (inner.next(child))
+          if (child.type == boxType("stbl")) readStbl(src, child, t, out);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void readTrackUserData(MediaSource& src, const PlacedBox& udta, StreamInfo& out) {
+  BoxWalk walk(src, udta);
+  PlacedBox box;
+  while (walk.next(box)) {
+    if (box.type != boxType("name")) continue;
+    auto b = readBody(src, box, kMaxTrackTitle);
+    out.title = utf8OrLatin1(b.data(), b.size());
+  }
+}
+
+StreamKind kindOf(uint32_t handler) {
+  switch (handler) {
+    case boxType("vide"): return StreamKind::Video;
+    case boxType("soun"): return StreamKind::Audio;
+    case boxType("sbtl"):
+    case boxType("subt"):
+    case boxType("text"):
+    case boxType("clcp"): return StreamKind::Subtitle;
+    default: return StreamKind::Data;
   }
 }
 
 }  // namespace
 
-bool readTrack(ByteReader trak, StreamInfo& out, bool& cut, uint32_t& timescale) {
+bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
   TrackParts t;
-  walk(trak, t, out, cut);
-  timescale = t.timescale;
-  if (t.handler == 0 && !t.haveEntry) return false;
-  switch (t.handler) {
-    case boxType("vide"): out.kind = StreamKind::Video; break;
-    case boxType("soun"): out.kind = StreamKind::Audio; break;
-    case boxType("sbtl"):
-    case boxType("subt"):
-    case boxType("text"): out.kind = StreamKind::Subtitle; break;
-    default: out.kind = StreamKind::Data; break;
+  StreamInfo& s = out.stream;
+  BoxWalk walk(src, trak);
+  PlacedBox box;
+  while (walk.next(box)) {
+    switch (box.type) {
+      case boxType("tkhd"): {
+        auto b = small(src, box);
+        readTkhd(ByteReader(b.data(), b.size()), t, s);
+        break;
+      }
+      case boxType("tref"): {
+        auto b = small(src, box);
+        readChapterRefs(ByteReader(b.data(), b.size()), out);
+        break;
+      }
+      case boxType("mdia"): readMdia(src, box, t, out); break;
+      case boxType("udta"): readTrackUserData(src, box, s); break;
+      default: break;  // unknown boxes are skipped
+    }
   }
+  SampleEntry e;
+  bool haveEntry = readFirstSampleEntry(ByteReader(t.stsd.data(), t.stsd.size()), out.handler, e);
+  if (out.handler == 0 && !haveEntry) return false;
+  out.timescale = t.timescale;
+  s.kind = kindOf(out.handler);
+  s.language = t.language.empty() ? t.extendedLanguage : t.language;
   // Fragmented files leave the media duration 0: unknown here.
-  if (t.timescale && t.duration) out.duration = double(t.duration) / t.timescale;
-  const SampleEntry& e = t.entry;
-  out.codec = e.codec;
-  out.bitRate = e.bitRate;
-  if (out.kind == StreamKind::Audio) {
-    out.sampleRate = e.sampleRate;
-    out.channels = e.channels;
-    out.bitDepth = e.bitDepth;
+  if (t.timescale && t.duration) s.duration = double(t.duration) / t.timescale;
+  s.codec = e.codec;
+  s.bitRate = e.bitRate;
+  if (s.kind == StreamKind::Audio) {
+    s.sampleRate = e.sampleRate;
+    s.channels = e.channels;
+    s.bitDepth = e.bitDepth;
   }
-  if (out.kind == StreamKind::Video) {
-    out.width = e.width;
-    out.height = e.height;
-    if (t.timescale && t.commonDelta) {
-      out.frameRate = double(t.timescale) / t.commonDelta;
-    } else if (t.timescale && t.duration && t.samples) {
-      out.frameRate = double(t.samples) * t.timescale / double(t.duration);
-    }
-    // Display shape: the pixel aspect box, else the track's presentation size.
-    uint64_t num = 0, den = 0;
-    if (e.parH && e.parV) {
-      num = uint64_t(e.width) * e.parH;
-      den = uint64_t(e.height) * e.parV;
-    } else if (t.tkhdWidth && t.tkhdHeight) {
-      num = t.tkhdWidth;
-      den = t.tkhdHeight;
-    }
-    if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
-      out.darNum = static_cast<uint32_t>(num);
-      out.darDen = static_cast<uint32_t>(den);
-      reduceRatio(out.darNum, out.darDen);
-    }
+  if (s.kind != StreamKind::Video) return true;
+  s.width = e.width;
+  s.height = e.height;
+  uint64_t samples = out.sampleCount ? out.sampleCount : t.sttsSamples;
+  if (t.timescale && t.commonDelta) {
+    s.frameRate = double(t.timescale) / t.commonDelta;
+  } else if (t.timescale && t.duration && samples) {
+    s.frameRate = double(samples) * t.timescale / double(t.duration);
+  }
+  // Display shape: the pixel aspect box, else the track's presentation size.
+  uint64_t num = 0, den = 0;
+  if (e.parH && e.parV) {
+    num = uint64_t(e.width) * e.parH;
+    den = uint64_t(e.height) * e.parV;
+  } else if (t.tkhdWidth && t.tkhdHeight) {
+    num = t.tkhdWidth;
+    den = t.tkhdHeight;
+  }
+  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
+    s.darNum = static_cast<uint32_t>(num);
+    s.darDen = static_cast<uint32_t>(den);
+    reduceRatio(s.darNum, s.darDen);
   }
   return true;
 }
