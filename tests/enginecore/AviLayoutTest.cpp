@@ -22,21 +22,21 @@ std::vector<uint8_t> zeros(size_t n) { return std::vector<uint8_t>(n, 0); }
 
 Chunk avih(uint32_t firstRiffFrames) {
   // 40 ms a frame, the frames of the first RIFF, two streams, 320x240.
-  return plain("avih", concat({le32(40000), le32(0), le32(0), le32(0x10), le32(firstRiffFrames), le32(0),
+  return plain("avih", cat({le32(40000), le32(0), le32(0), le32(0x10), le32(firstRiffFrames), le32(0),
                                le32(2), le32(0), le32(320), le32(240), zeros(16)}));
 }
 
 std::vector<uint8_t> strh(const std::string& type, const std::string& handler, uint32_t scale, uint32_t rate,
                           uint32_t length) {
-  return concat({text(type), handler.empty() ? zeros(4) : text(handler), le32(0), le32(0), le32(0), le32(scale), le32(rate), le32(0),
+  return cat({text(type), handler.empty() ? zeros(4) : text(handler), le32(0), le32(0), le32(0), le32(scale), le32(rate), le32(0),
                  le32(length), le32(0), le32(0), le32(0), zeros(8)});
 }
 
 // 25 fps MPEG-4 video, 320x240, `frames` long.
 Chunk videoStream(uint32_t frames) {
-  auto bitmap = concat({le32(40), le32(320), le32(240), le16(1), le16(24), text("XVID"), zeros(20)});
+  auto bitmap = cat({le32(40), le32(320), le32(240), le16(1), le16(24), text("XVID"), zeros(20)});
   return list("strl", {plain("strh", strh("vids", "XVID", 1, 25, frames)), plain("strf", bitmap),
-                       plain("strn", concat({text("Main video"), {0}}))});
+                       plain("strn", cat({text("Main video"), {0}}))});
 }
 
 // 8 kHz mono PCM, `seconds` long.
@@ -47,7 +47,7 @@ Chunk audioStream(uint32_t seconds) {
 
 Chunk hdrl(uint32_t firstRiffFrames, uint32_t streamFrames, uint32_t odmlFrames = 0) {
   std::vector<Chunk> children = {avih(firstRiffFrames), videoStream(streamFrames), audioStream(streamFrames / 25)};
-  if (odmlFrames) children.push_back(list("odml", {plain("dmlh", concat({le32(odmlFrames), zeros(244)}))}));
+  if (odmlFrames) children.push_back(list("odml", {plain("dmlh", cat({le32(odmlFrames), zeros(244)}))}));
   return list("hdrl", children);
 }
 

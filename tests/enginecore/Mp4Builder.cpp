@@ -80,21 +80,6 @@ BoxPlan node(const std::string& type, std::vector<BoxPlan> children, Bytes paylo
   return b;
 }
 
-Bytes be(uint64_t v, int bytes) {
-  Bytes out;
-  // Fields wider than 8 bytes get leading zeros.
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(v >> (8 * i)));
-  return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 std::vector<BoxPlan> parseBoxes(const Bytes& bytes) { return parseRange(bytes.data(), bytes.size()); }
 
 BoxPlan* findBox(std::vector<BoxPlan>& boxes, const std::string& path) {

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "PieceFile.h"
+#include "TestBytes.h"
 
 namespace qrn::test {
-
-using Bytes = std::vector<uint8_t>;
 
 struct BoxPlan {
   std::string type;               // four bytes ("\xa9nam" for ©nam)
@@ -26,11 +25,6 @@ struct BoxPlan {
 
 BoxPlan leaf(const std::string& type, Bytes payload, uint64_t zeros = 0);
 BoxPlan node(const std::string& type, std::vector<BoxPlan> children, Bytes payload = {});
-
-// v as `bytes` big-endian bytes.
-Bytes be(uint64_t v, int bytes);
-Bytes cat(std::initializer_list<Bytes> parts);
-Bytes text(const std::string& s);
 
 // The boxes in bytes; moov, trak, mdia, minf, stbl, udta, edts, dinf, mvex
 // and ilst are opened into children, meta after its version and flags.

@@ -8,10 +8,10 @@ namespace {
 
 void place(const Chunk& c, uint64_t& at, std::vector<Piece>& pieces) {
   uint64_t size = bodySize(c);
-  std::vector<uint8_t> header = concat({text(c.id), le32(c.sizeField ? *c.sizeField : uint32_t(size))});
-  if (!c.form.empty()) header = concat({header, text(c.form)});
+  std::vector<uint8_t> header = cat({text(c.id), le32(c.sizeField ? *c.sizeField : uint32_t(size))});
+  if (!c.form.empty()) header = cat({header, text(c.form)});
   uint64_t bodyAt = at + 8;
-  if (c.form.empty()) header = concat({header, c.body});
+  if (c.form.empty()) header = cat({header, c.body});
   pieces.push_back({at, header});
   at += header.size();
   for (const auto& child : c.children) place(child, at, pieces);
@@ -58,25 +58,14 @@ std::vector<uint8_t> flatten(const Layout& layout) {
   return out;
 }
 
-std::vector<uint8_t> le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-std::vector<uint8_t> le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-std::vector<uint8_t> le64(uint64_t v) { return concat({le32(uint32_t(v)), le32(uint32_t(v >> 32))}); }
-std::vector<uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
-
-std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 std::vector<uint8_t> pcmFormat(uint16_t channels, uint32_t rate, uint16_t bits) {
   uint16_t align = uint16_t(channels * bits / 8);
-  return concat({le16(1), le16(channels), le32(rate), le32(rate * align), le16(align), le16(bits)});
+  return cat({le16(1), le16(channels), le32(rate), le32(rate * align), le16(align), le16(bits)});
 }
 
 Chunk infoList(const std::vector<std::pair<std::string, std::string>>& items) {
   std::vector<Chunk> children;
-  for (const auto& [id, value] : items) children.push_back(plain(id, concat({text(value), {0}})));
+  for (const auto& [id, value] : items) children.push_back(plain(id, cat({text(value), {0}})));
   return list("INFO", children);
 }
 
@@ -85,12 +74,12 @@ std::vector<uint8_t> id3v23(const std::vector<std::pair<std::string, std::string
   for (const auto& [id, value] : frames) {
     auto size = uint32_t(value.size() + 1);
     std::vector<uint8_t> be = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
-    body = concat({body, text(id), be, {0, 0}, {0}, text(value)});
+    body = cat({body, text(id), be, {0, 0}, {0}, text(value)});
   }
   std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0};
   auto n = uint32_t(body.size() + padding);
   for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(uint8_t(n >> shift & 0x7F));
-  return concat({tag, body});
+  return cat({tag, body});
 }
 
 }  // namespace qrn::test

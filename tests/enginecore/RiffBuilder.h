@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PieceFile.h"
+#include "TestBytes.h"
 
 namespace qrn::test {
 
@@ -39,13 +40,6 @@ struct Layout {
 Layout layOut(const std::vector<Chunk>& chunks);
 // A (small) layout as one byte vector, zeros included.
 std::vector<uint8_t> flatten(const Layout& layout);
-
-// Little-endian fields and text as bytes.
-std::vector<uint8_t> le16(uint16_t v);
-std::vector<uint8_t> le32(uint32_t v);
-std::vector<uint8_t> le64(uint64_t v);
-std::vector<uint8_t> text(const std::string& s);
-std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts);
 
 // A 16-byte PCM WAVEFORMATEX.
 std::vector<uint8_t> pcmFormat(uint16_t channels, uint32_t rate, uint16_t bits);

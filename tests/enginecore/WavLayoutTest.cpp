@@ -42,9 +42,9 @@ Chunk wave(std::vector<Chunk> children) { return list("WAVE", std::move(children
 Chunk rf64(std::vector<Chunk> children, uint64_t dataSize, const TagList& table = {},
            const std::string& id = "RF64") {
   std::vector<uint8_t> entries;
-  for (const auto& [chunk, size] : table) entries = concat({entries, text(chunk), le64(std::stoull(size))});
+  for (const auto& [chunk, size] : table) entries = cat({entries, text(chunk), le64(std::stoull(size))});
   auto ds64Body = [&](uint64_t riffSize) {
-    return concat({le64(riffSize), le64(dataSize), le64(dataSize / 2), le32(uint32_t(table.size())), entries});
+    return cat({le64(riffSize), le64(dataSize), le64(dataSize / 2), le32(uint32_t(table.size())), entries});
   };
   children.insert(children.begin(), plain("ds64", ds64Body(0)));
   Chunk riff = list("WAVE", std::move(children), id);
@@ -62,7 +62,7 @@ std::vector<uint8_t> bext(const std::string& description, const std::string& ori
     std::copy(s.begin(), s.end(), f.begin());
     return f;
   };
-  return concat({field(description, 256), field(originator, 32), field("REF", 32), field(date, 10),
+  return cat({field(description, 256), field(originator, 32), field("REF", 32), field(date, 10),
                  field(time, 8), std::vector<uint8_t>(264, 0)});
 }
 
@@ -87,11 +87,11 @@ struct WavCase {
 };
 
 std::vector<WavCase> wavCases() {
-  const std::vector<uint8_t> id3v1 = concat({text("TAGTitle in ID3v1"), std::vector<uint8_t>(111, ' ')});
+  const std::vector<uint8_t> id3v1 = cat({text("TAGTitle in ID3v1"), std::vector<uint8_t>(111, ' ')});
   return {
       {"junk2MiBBeforeFmt", {wave({junk("JUNK", 2 * kMiB), fmt(), data(10 * kByteRate)})}, 0, {}, 10, false, {}},
       {"list1MiBBeforeData",
-       {wave({fmt(), list("adtl", {plain("labl", concat({le32(1), text("cue")}), kMiB)}), data(10 * kByteRate)})},
+       {wave({fmt(), list("adtl", {plain("labl", cat({le32(1), text("cue")}), kMiB)}), data(10 * kByteRate)})},
        0, {}, 10, false, {}},
       {"bext1MiBBeforeData",
        {wave({plain("bext", bext("Take 3", "Desk", "2024-05-01", "12:34:56"), kMiB), fmt(), data(10 * kByteRate)})},

@@ -23,9 +23,9 @@ const std::vector<uint8_t> kWaveTail = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00
 
 std::vector<uint8_t> guid(const std::string& name) {
   if (name == "riff" || name == "list")
-    return concat({text(name), {uint8_t(name == "riff" ? 0x2E : 0x2F), 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04,
+    return cat({text(name), {uint8_t(name == "riff" ? 0x2E : 0x2F), 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04,
                                 0xC1, 0x00, 0x00}});
-  return concat({text(name), kWaveTail});
+  return cat({text(name), kWaveTail});
 }
 
 struct W64Chunk {
@@ -52,10 +52,10 @@ PieceFile fileOf(const W64Case& c) {
   uint64_t at = 40;
   for (const auto& chunk : c.chunks) {
     uint64_t size = 24 + chunk.body.size() + chunk.zeros;
-    pieces.push_back({at, concat({guid(chunk.name), le64(chunk.sizeField ? chunk.sizeField : size), chunk.body})});
+    pieces.push_back({at, cat({guid(chunk.name), le64(chunk.sizeField ? chunk.sizeField : size), chunk.body})});
     at += (size + 7) / 8 * 8;
   }
-  pieces.insert(pieces.begin(), {0, concat({guid("riff"), le64(c.fileSizeField ? c.fileSizeField : at), guid("wave")})});
+  pieces.insert(pieces.begin(), {0, cat({guid("riff"), le64(c.fileSizeField ? c.fileSizeField : at), guid("wave")})});
   return PieceFile(pieces, c.cut ? c.cut : at);
 }
 
@@ -80,7 +80,7 @@ std::vector<uint8_t> infoBody() {
 std::vector<W64Case> cases() {
   return {
       {"plain", {fmt(), {"data", {}, 10 * kByteRate}}, 0, 0, 10, false, {}},
-      {"oddFormatBodyPaddedTo8", {{"fmt ", concat({pcmFormat(2, 48000, 16), le16(0), {0}})},
+      {"oddFormatBodyPaddedTo8", {{"fmt ", cat({pcmFormat(2, 48000, 16), le16(0), {0}})},
                                   {"data", {}, 10 * kByteRate}}, 0, 0, 10, false, {}},
       {"tagsBeforeAndAfterTheData",
        {{"bext", bextBody()}, fmt(), {"junk", {}, 2 * kMiB}, {"data", {}, 10 * kByteRate}, {"list", {}}},

@@ -1,0 +1,41 @@
+// TestBytes: byte strings for putting test files together: text, numbers of
+// either byte order, and joins.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace qrn::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// The characters of s as bytes, without a terminator.
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The low `width` bytes of v, most significant first.
+inline Bytes be(uint64_t v, int width) {
+  Bytes out;
+  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  return out;
+}
+
+// The low `width` bytes of v, least significant first.
+inline Bytes le(uint64_t v, int width) {
+  Bytes out;
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  return out;
+}
+inline Bytes le16(uint16_t v) { return le(v, 2); }
+inline Bytes le32(uint32_t v) { return le(v, 4); }
+inline Bytes le64(uint64_t v) { return le(v, 8); }
+
+// The parts one after another.
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace qrn::test
