@@ -14,17 +14,18 @@ using Bytes = std::vector<uint8_t>;
 // The characters of s as bytes, without a terminator.
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// The low `width` bytes of v, most significant first.
+// v in `width` bytes, most significant first; fields wider than 8 bytes get
+// zeros in front.
 inline Bytes be(uint64_t v, int width) {
   Bytes out;
-  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  for (int i = width - 1; i >= 0; --i) out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(v >> (8 * i)));
   return out;
 }
 
-// The low `width` bytes of v, least significant first.
+// v in `width` bytes, least significant first; zeros beyond the 8th byte.
 inline Bytes le(uint64_t v, int width) {
   Bytes out;
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < width; ++i) out.push_back(i >= 8 ? 0 : static_cast<uint8_t>(v >> (8 * i)));
   return out;
 }
 inline Bytes le16(uint16_t v) { return le(v, 2); }
