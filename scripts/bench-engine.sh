@@ -44,7 +44,7 @@ PY
   truncate -s $((gib - 262144)) "$dir/1g.mpg"
   tail -c 262144 "$dir/1m.mpg" >> "$dir/1g.mpg"
 fi
-bash "$root/tests/media/make-large-media.sh" "$dir/large" >/dev/null
+bash "$root/tests/media/make-large-media.sh" "$dir/large" > "$dir/large.log" 2>&1
 
 files=("$dir/1m.wav" "$dir/1g.wav" "$dir/1m.mpg" "$dir/1g.mpg")
 while IFS= read -r f; do files+=("$f"); done < <(

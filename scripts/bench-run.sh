@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # What a run of quorrinbat.exe costs: the whole-process time of analysing a
-# 1 GB media file with our engine, side by side in one hyperfine run with an
-# empty GUI program of the same toolchain and link flags, both under the same
-# Wine rig. Prints the ratio (target: 1.25 or less) and the shipped sizes.
-# A second baseline, a program that makes one hidden window, shows how much
-# of the difference is Wine's user32 start rather than our code.
-# Usage: scripts/bench-run.sh [BUILD_DIR]   (default build/win; BENCH_RUNS=10)
+# 1 GB media file with our engine, side by side with an empty GUI program of
+# the same toolchain and link flags, both under the same Wine rig. Prints the
+# ratio (target: 1.25 or less) and the shipped sizes. A second baseline, a
+# program that makes one hidden window, shows how much of the difference is
+# Wine's user32 start rather than our code.
+# The machine drifts, and a command run right after another one runs faster:
+# so the time is taken in BENCH_ROUNDS hyperfine rounds, the order of the
+# commands turned round each round, and the ratio quoted is the median of
+# the rounds' ratios of medians.
+# Usage: scripts/bench-run.sh [BUILD_DIR]   (default build/win; BENCH_RUNS=10
+#        runs a command a round, BENCH_ROUNDS=6)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/win}
 runs=${BENCH_RUNS:-10}
+rounds=${BENCH_ROUNDS:-6}
 # Beyond this the ratio stops being "a process start and a little work".
 target=1.25
 gigabyte=$((1024 * 1024 * 1024))
@@ -53,25 +59,35 @@ fi
 echo "report of the measured run:"
 sed 's/^/  | /' "$report" | tr -d '\r'
 
-json="$work/times.json"
-hyperfine -N --warmup 3 --runs "$runs" --export-json "$json" \
-  --command-name "empty GUI program" "$(printf '%q ' "${empty[@]}")" \
-  --command-name "one hidden window" "$(printf '%q ' "${window[@]}")" \
-  --command-name "quorrinbat.exe, 1 GB MPEG-2 PS" "$(printf '%q ' "${run[@]}")"
+names=("empty GUI program" "one hidden window" "quorrinbat.exe, 1 GB MPEG-2 PS")
+commands=("$(printf '%q ' "${empty[@]}")" "$(printf '%q ' "${window[@]}")" "$(printf '%q ' "${run[@]}")")
+jsons=()
+for round in $(seq "$rounds"); do
+  json="$work/times-$round.json"
+  order=(0 1 2)
+  if [ $((round % 2)) -eq 0 ]; then order=(2 1 0); fi
+  args=()
+  for i in "${order[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
+  hyperfine -N --warmup 2 --runs "$runs" --export-json "$json" "${args[@]}" >/dev/null
+  jsons+=("$json")
+done
 
-python3 - "$json" "$target" "$work" <<'EOF'
-import json, os, sys
-results = json.load(open(sys.argv[1]))["results"]
-target = float(sys.argv[2])
-work = sys.argv[3]
-empty, window, run = results
-ratio = run["mean"] / empty["mean"]
-for result in results:
-    print(f"{result['command']:32} {result['mean'] * 1000:8.1f} ms "
-          f"± {result['stddev'] * 1000:.1f} ms  (median {result['median'] * 1000:.1f} ms)")
+python3 - "$target" "$work" "${jsons[@]}" <<'EOF'
+import json, os, statistics, sys
+target = float(sys.argv[1])
+work = sys.argv[2]
+rounds = [{r["command"]: r["median"] for r in json.load(open(path))["results"]} for path in sys.argv[3:]]
+empty, window, run = "empty GUI program", "one hidden window", "quorrinbat.exe, 1 GB MPEG-2 PS"
+for name in (empty, window, run):
+    medians = [r[name] * 1000 for r in rounds]
+    print(f"{name:32} median {statistics.median(medians):7.1f} ms  "
+          f"(rounds {min(medians):.1f} to {max(medians):.1f} ms)")
+ratios = [r[run] / r[empty] for r in rounds]
+ratio = statistics.median(ratios)
 verdict = "within" if ratio <= target else "OVER"
-print(f"ratio quorrinbat / empty GUI program: {ratio:.3f} ({verdict} the target of {target})")
-print(f"ratio quorrinbat / one hidden window: {run['mean'] / window['mean']:.3f}")
+print(f"ratio quorrinbat / empty GUI program: {ratio:.3f} (rounds {min(ratios):.3f} to {max(ratios):.3f}; "
+      f"{verdict} the target of {target})")
+print(f"ratio quorrinbat / one hidden window: {statistics.median(r[run] / r[window] for r in rounds):.3f}")
 for name in ("quorrinbat.exe", "qrn.dll", "emptygui.exe", "emptywindow.exe"):
     print(f"size of {name}: {os.path.getsize(os.path.join(work, name))} bytes")
 EOF

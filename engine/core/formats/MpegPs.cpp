@@ -10,6 +10,7 @@
 #include "mpeg/ProgramStreamMap.h"
 #include "mpeg/StartCodes.h"
 #include "mpeg/StreamTable.h"
+#include "mpeg/TailWindow.h"
 
 namespace qrn {
 
@@ -22,8 +23,9 @@ constexpr size_t kScanStep = 16 * 1024;
 constexpr size_t kHeadScanLimit = kMaxHeadWindow;
 // A file cut from a longer recording: its first pack header may lie this far in.
 constexpr size_t kPackSearch = 64 * 1024;
-// The tail is read in steps of kTailStep bytes, back from the end, until each
-// stream has a time stamp there, at most kTailLimit bytes.
+// The tail is read back from the end, first kTailStep bytes, then in steps
+// that double the window, until each stream has a time stamp there, at most
+// kTailLimit bytes.
 constexpr size_t kTailStep = 32 * 1024;
 constexpr size_t kTailLimit = 256 * 1024;
 
@@ -302,21 +304,15 @@ bool headSettled(PsState& st) {
 // Reads the tail back from the end in steps until every stream has a time
 // stamp there; the head scan covered everything before headEnd.
 void readTail(MediaSource& src, PsState& st, uint64_t headEnd) {
-  std::vector<uint8_t> tail;
-  uint64_t tailStart = src.size();
-  while (tailStart > headEnd && tail.size() < kTailLimit) {
-    uint64_t from = tailStart - std::min<uint64_t>(kTailStep, tailStart - headEnd);
-    std::vector<uint8_t> more = src.read(from, static_cast<size_t>(tailStart - from));
-    if (more.size() != tailStart - from) return;  // a cap: keep what the last walk found
-    tail.insert(tail.begin(), more.begin(), more.end());
-    tailStart = from;
-    size_t first = findPack(tail.data(), tail.size(), 0);
-    if (first == tail.size()) continue;
+  // A short read (a cap) keeps what the last walk found.
+  readTailUntil(src, headEnd, kTailStep, kTailLimit, [&](const uint8_t* tail, size_t size) {
+    size_t first = findPack(tail, size, 0);
+    if (first == size) return false;
     st.table.clearTail();
     st.truncated = false;
-    walk(st, tail.data(), tail.size(), first, Walk{false, true, true});
-    if (st.table.tailComplete()) return;
-  }
+    walk(st, tail, size, first, Walk{false, true, true});
+    return st.table.tailComplete();
+  });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "mpeg/Pes.h"
 #include "mpeg/StreamTable.h"
 #include "mpeg/StreamTypes.h"
+#include "mpeg/TailWindow.h"
 
 namespace qrn {
 
@@ -18,8 +19,9 @@ namespace {
 // PMT has given its parameters, at most kHeadScanLimit bytes.
 constexpr size_t kScanStep = 16 * 1024;
 constexpr size_t kHeadScanLimit = kMaxHeadWindow;
-// The tail is read in steps of kTailStep bytes, back from the end, until each
-// stream has a time stamp there, at most kTailLimit bytes.
+// The tail is read back from the end, first kTailStep bytes, then in steps
+// that double the window, until each stream has a time stamp there, at most
+// kTailLimit bytes.
 constexpr size_t kTailStep = 32 * 1024;
 constexpr size_t kTailLimit = 256 * 1024;
 // A file cut from a longer recording: its first whole packet may lie this far in.
@@ -273,22 +275,16 @@ bool endsInPacket(const uint8_t* data, size_t size, Sync sync) {
 // stamp there; the head scan covered everything before headEnd. Sets
 // truncated when the file ends inside a packet.
 void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize, bool& truncated) {
-  std::vector<uint8_t> tail;
-  uint64_t tailStart = src.size();
-  while (tailStart > headEnd && tail.size() < kTailLimit) {
-    uint64_t from = tailStart - std::min<uint64_t>(kTailStep, tailStart - headEnd);
-    std::vector<uint8_t> more = src.read(from, static_cast<size_t>(tailStart - from));
-    if (more.size() != tailStart - from) return;  // a cap: keep what the last walk found
-    tail.insert(tail.begin(), more.begin(), more.end());
-    tailStart = from;
+  // A short read (a cap) keeps what the last walk found.
+  readTailUntil(src, headEnd, kTailStep, kTailLimit, [&](const uint8_t* tail, size_t size) {
     // The tail may start anywhere, even in padding: search all of it.
-    Sync sync = findSync(tail.data(), tail.size(), tail.size(), true);
-    if (sync.packetSize != packetSize) continue;
+    Sync sync = findSync(tail, size, size, true);
+    if (sync.packetSize != packetSize) return false;
     st.table.clearTail();
-    walk(st, tail.data(), tail.size(), sync.offset, sync, false);
-    truncated = endsInPacket(tail.data(), tail.size(), sync);
-    if (st.table.tailComplete()) return;
-  }
+    walk(st, tail, size, sync.offset, sync, false);
+    truncated = endsInPacket(tail, size, sync);
+    return st.table.tailComplete();
+  });
 }
 
 }  // namespace
