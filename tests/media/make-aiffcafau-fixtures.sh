@@ -7,17 +7,12 @@
 # Usage: tests/media/make-aiffcafau-fixtures.sh   (rewrites these fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
+source ./fixture-tools.sh
 
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=${2:-1}"; }
-exact=(-fflags +bitexact -flags:a +bitexact)
+exact=(-fflags +bitexact -flags:a +bitexact)  # the tags are part of these fixtures
 tags=(-metadata "title=日本語のタイトル" -metadata "artist=Café Müller" -metadata album=Fixtures)
 
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
 stream() {  # stream <name> <format> <ffmpeg args...>: written to a pipe, sizes unknown
   local name=$1 format=$2; shift 2
   ffmpeg -v error -y "$@" "${exact[@]}" -f "$format" - > "$name"
@@ -51,10 +46,6 @@ make au-alaw.au $(tone 8000) -c:a pcm_alaw -ac 1
 stream au-pcm16-streamed.au au $(tone 8000) -c:a pcm_s16be -ac 2
 
 # Damaged copies.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
 cut aiff-pcm16-id3-tags.aiff truncated-aiff-in-comm.aiff 80
 cut aiff-pcm16-id3-tags.aiff truncated-aiff-mid-ssnd.aiff 9000
 cut aifc-ima4.aifc truncated-aifc-mid-ssnd.aifc 5000
@@ -62,11 +53,6 @@ cut caf-alac-info-tags.caf truncated-caf-in-desc.caf 30
 cut caf-alac-info-tags.caf truncated-caf-mid-data.caf 9000
 cut au-mulaw-tags.au truncated-au-in-annotation.au 40
 cut au-alaw.au truncated-au-mid-data.au 3000
-fill() {  # fill <from> <to> <offset> <bytes>: overwrite a range with 0xFF
-  cp "$1" "$2"
-  head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 fill aifc-alaw.aifc garbage-aifc-comm-ff.aifc 36 16
 fill caf-alac-info-tags.caf garbage-caf-chunk-sizes-ff.caf 12 8
 fill caf-alac-info-tags.caf garbage-caf-info-ff.caf 150 40

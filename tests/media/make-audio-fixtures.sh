@@ -7,19 +7,10 @@
 # Usage: tests/media/make-audio-fixtures.sh   (rewrites the fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source ./fixture-tools.sh
 
 dur=1
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=${2:-$dur}"; }
-exact=(-fflags +bitexact -flags:a +bitexact -flags:v +bitexact -map_metadata -1)
-
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
 
 # WAV: plain PCM, WAVE_FORMAT_EXTENSIBLE (ffmpeg uses it above two channels
 # or 16 bits), RF64 with its ds64 chunk, and LIST/INFO tags.
@@ -75,10 +66,6 @@ wavpack -q -y "$tmp/in.wav" -o "$tmp/plain.wv"
 probe wavpack-id3v1.wv
 
 # Damaged copies.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
 cut wav-pcm16-mono.wav truncated-wav-mid-data.wav 5000
 cut wav-pcm16-mono.wav truncated-wav-in-fmt.wav 30
 cut rf64-pcm16-stereo.wav truncated-rf64-in-ds64.wav 24
@@ -87,11 +74,6 @@ cut ogg-vorbis.ogg truncated-ogg-first-page.ogg 40
 cut wavpack-apev2.wv truncated-wavpack-first-block.wv 100
 cut avi-mpeg4-mp3.avi truncated-avi-in-hdrl.avi 300
 cut mp3-vbr-xing.mp3 truncated-mp3-first-frame.mp3 60
-fill() {  # fill <from> <to> <offset> <bytes>: overwrite a range with 0xFF
-  cp "$1" "$2"
-  head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 fill avi-mpeg4-mp3.avi garbage-avi-headers-ff.avi 12 400
 fill mp3-cbr-32k-no-xing.mp3 garbage-mp3-middle-ff.mp3 1000 3000
 fill wavpack-apev2.wv garbage-wavpack-tail-ff.wv "$(( $(stat -c %s wavpack-apev2.wv) - 60 ))" 60

@@ -7,21 +7,13 @@
 # Usage: tests/media/make-mp4-fixtures.sh   (rewrites the fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source ./fixture-tools.sh
 
 dur=1
 video=(-f lavfi -i "testsrc=size=160x120:rate=25:duration=$dur")
 tone() { echo -f lavfi -i "sine=frequency=${2:-440}:sample_rate=$1:duration=$dur"; }
-exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)
+exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact)  # the tags are part of these fixtures
 h264=(-c:v libx264 -preset ultrafast -pix_fmt yuv420p)
-
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
 
 # A 16x16 picture for the cover.
 ffmpeg -v error -y -f lavfi -i "color=c=red:size=16x16" -frames:v 1 -fflags +bitexact "$tmp/cover.png"
@@ -84,16 +76,12 @@ make mp4-fragmented-no-mfra.mp4 "${video[@]}" $(tone 44100) "${h264[@]}" -g 10 -
   -movflags frag_keyframe+empty_moov+skip_trailer
 
 # Damaged copies.
-shorten() {  # shorten <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
 offset() {  # offset <file> <four-character type>: where the first such box starts
-  LC_ALL=C grep -obUaP "$2" "$1" | head -n1 | cut -d: -f1 | awk '{ print $1 - 4 }'
+  LC_ALL=C grep -obUaP "$2" "$1" | head -n1 | command cut -d: -f1 | awk '{ print $1 - 4 }'
 }
 # The moov box is last in an M4A: cut inside the cover picture.
 covr=$(offset m4a-aac-tags-cover.m4a covr)
-shorten m4a-aac-tags-cover.m4a truncated-m4a-in-cover.m4a $((covr + 40))
+cut m4a-aac-tags-cover.m4a truncated-m4a-in-cover.m4a $((covr + 40))
 # Every ilst item claims more than its list holds.
 cp m4a-aac-tags-cover.m4a corrupted-m4a-item-sizes.m4a
 for type in '\xa9nam' 'trkn' 'covr' '\xa9gen'; do
@@ -111,6 +99,6 @@ printf '\xff\xff\xff\xff' | dd of=corrupted-mp4-chapter-references.mp4 bs=1 seek
 probe corrupted-mp4-chapter-references.mp4
 # The moov box is last in these files: cut inside the subtitle track.
 tx3g=$(offset mp4-h264-2aac-jpn-eng-mov_text.mp4 tx3g)
-shorten mp4-h264-2aac-jpn-eng-mov_text.mp4 truncated-mp4-in-subtitle-track.mp4 $((tx3g + 20))
+cut mp4-h264-2aac-jpn-eng-mov_text.mp4 truncated-mp4-in-subtitle-track.mp4 $((tx3g + 20))
 # Fragments cut short in the last media data box.
-shorten mp4-fragmented-no-mfra.mp4 truncated-mp4-fragment-mdat.mp4 $(( $(stat -c %s mp4-fragmented-no-mfra.mp4) - 3000 ))
+cut mp4-fragmented-no-mfra.mp4 truncated-mp4-fragment-mdat.mp4 $(( $(stat -c %s mp4-fragmented-no-mfra.mp4) - 3000 ))

@@ -7,17 +7,9 @@
 # Usage: tests/media/make-mpegaudio-fixtures.sh   (rewrites its fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source ./fixture-tools.sh
 
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=${2:-1}"; }
-exact=(-fflags +bitexact -flags:a +bitexact -flags:v +bitexact -map_metadata -1)
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
 
 # Tags of every kind a library holds: a Japanese title (UTF-16 in ID3v2.3,
 # UTF-8 in 2.4), Latin-1 accents, track and disc with their totals.
@@ -48,7 +40,6 @@ make mp3-id3v2-and-id3v1.mp3 $(tone 22050) "${mp3[@]}" -id3v2_version 3 -write_i
 
 # An APEv2 tag at the start (some taggers put it there), spliced in front of
 # plain MP3 frames: a header, three text items, a footer.
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"; }
 item() { le32 ${#2}; le32 0; printf '%s\0%s' "$1" "$2"; }
 { item Title "Tagged at the start"; item Artist "Tone Maker"; item Album "Fixtures"; } > "$tmp/items"
 items=$(stat -c %s "$tmp/items")
@@ -87,15 +78,6 @@ ffmpeg -v error -y $(tone 8000 2) -ac 1 -c:a wavpack "${exact[@]}" -f wv - > wav
 probe wavpack-pipe-zero-total.wv
 
 # Damaged copies.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
-patch() {  # patch <from> <to> <offset> <printf bytes>
-  cp "$1" "$2"
-  printf "$4" | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 cut adts-aac-lc.aac truncated-adts-mid-frame.aac 300
 cut dts-stereo.dts truncated-dts-first-frame.dts 200
 cut tta-apev2.tta truncated-tta-header.tta 15
@@ -106,9 +88,4 @@ patch mp3-id3v23-tags.mp3 corrupted-id3v2-frame-size-past-end.mp3 14 '\x7f\xff\x
 patch mp3-id3v24-tags.mp3 corrupted-id3v2-tag-size-overflow.mp3 6 '\x7f\x7f\x7f\x7f'
 # An APEv2 item at the start claims 4 GiB.
 patch mp3-apev2-at-start.mp3 corrupted-apev2-item-size.mp3 32 '\xff\xff\xff\xff'
-fill() {  # fill <from> <to> <offset> <bytes>: overwrite a range with 0xFF
-  cp "$1" "$2"
-  head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 fill ac3-5.1.ac3 garbage-ac3-middle-ff.ac3 1000 2000

@@ -11,20 +11,11 @@
 # Usage: tests/media/make-mpegstream-fixtures.sh   (rewrites them in place)
 set -euo pipefail
 cd "$(dirname "$0")"
+source ./fixture-tools.sh
 shapes="python3 tools/mpegstream_shapes.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 video() { echo -f lavfi -i "testsrc=size=160x120:rate=25:duration=$1"; }
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=$2"; }
-exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact -map_metadata -1)
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe"; }
-
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
 
 # Cut from a longer recording: 3 s with a group of pictures every 12 frames,
 # entered at a byte that lies inside a pack (packet) and inside a group.
@@ -33,18 +24,18 @@ cutfrom() {  # cutfrom <source> <name> <skip bytes>
   probe "$2"
 }
 ffmpeg -v error -y $(video 3) $(tone 48000 3) -c:v mpeg2video -b:v 150k -g 12 -bf 2 \
-  -c:a mp2 -b:a 64k -ac 1 "${exact[@]}" -f vob "$work/long.mpg"
-cutfrom "$work/long.mpg" ps2-cut-mid-pack.mpg 30001
+  -c:a mp2 -b:a 64k -ac 1 "${exact[@]}" -f vob "$tmp/long.mpg"
+cutfrom "$tmp/long.mpg" ps2-cut-mid-pack.mpg 30001
 ffmpeg -v error -y $(video 3) $(tone 48000 3) -c:v mpeg2video -b:v 150k -g 12 -bf 2 \
-  -c:a mp2 -b:a 64k -ac 1 "${exact[@]}" -f mpegts "$work/long.ts"
-cutfrom "$work/long.ts" ts-cut-mid-packet.ts 30001
+  -c:a mp2 -b:a 64k -ac 1 "${exact[@]}" -f mpegts "$tmp/long.ts"
+cutfrom "$tmp/long.ts" ts-cut-mid-packet.ts 30001
 
 # H.264 and AAC declared by a program stream map (ffmpeg's muxer writes no
 # map and takes no AAC): elementary streams muxed by the shapes tool.
 ffmpeg -v error -y $(video 1) -c:v libx264 -preset ultrafast -pix_fmt yuv420p -bf 0 \
-  -x264-params aud=1 "${exact[@]}" -f h264 "$work/v.h264"
-ffmpeg -v error -y $(tone 44100 1) -c:a aac -b:a 32k -ac 1 "${exact[@]}" -f adts "$work/a.aac"
-$shapes psmap "$work/v.h264" "$work/a.aac" ps2-h264-aac-map.mpg
+  -x264-params aud=1 "${exact[@]}" -f h264 "$tmp/v.h264"
+ffmpeg -v error -y $(tone 44100 1) -c:a aac -b:a 32k -ac 1 "${exact[@]}" -f adts "$tmp/a.aac"
+$shapes psmap "$tmp/v.h264" "$tmp/a.aac" ps2-h264-aac-map.mpg
 probe ps2-h264-aac-map.mpg
 # H.264 in a program stream without a map: told by its parameter sets. Frames
 # larger than a pack, so that each one has its own time stamp.
@@ -53,23 +44,19 @@ make ps2-h264-mp2-no-map.mpg $(video 1) $(tone 48000 1) \
 
 # Languages and subtitles: MP2 in Japanese, E-AC-3 in English, DVB subtitles
 # in French (transport stream); PGS in an M2TS; DVD subpictures in a VOB.
-$shapes pgs "$work/sub.sup"
-make ts-mp2-jpn-eac3-eng-dvbsub-fre.ts $(video 1) $(tone 48000 1) $(tone 48000 1) -i "$work/sub.sup" \
+$shapes pgs "$tmp/sub.sup"
+make ts-mp2-jpn-eac3-eng-dvbsub-fre.ts $(video 1) $(tone 48000 1) $(tone 48000 1) -i "$tmp/sub.sup" \
   -map 0:v -map 1:a -map 2:a -map 3:s -c:v mpeg2video -b:v 150k \
   -c:a:0 mp2 -b:a:0 64k -ac:a:0 1 -c:a:1 eac3 -b:a:1 96k -ac:a:1 2 -c:s dvbsub \
   -metadata:s:a:0 language=jpn -metadata:s:a:1 language=eng -metadata:s:s:0 language=fre -f mpegts
-make m2ts-mpeg2-mp2-pgs.m2ts $(video 1) $(tone 48000 1) -i "$work/sub.sup" \
+make m2ts-mpeg2-mp2-pgs.m2ts $(video 1) $(tone 48000 1) -i "$tmp/sub.sup" \
   -map 0:v -map 1:a -map 2:s -c:v mpeg2video -b:v 150k -c:a mp2 -b:a 64k -ac 1 -c:s copy \
   -metadata:s:a:0 language=deu -f mpegts -mpegts_m2ts_mode 1
-make ps2-mpeg2-ac3-dvdsub.vob $(video 1) $(tone 48000 1) -i "$work/sub.sup" \
+make ps2-mpeg2-ac3-dvdsub.vob $(video 1) $(tone 48000 1) -i "$tmp/sub.sup" \
   -map 0:v -map 1:a -map 2:s -c:v mpeg2video -b:v 150k -c:a ac3 -b:a 96k -ac 2 -c:s dvdsub -f vob
 
 # Damaged copies: each new shape cut inside a packet, and the transport
 # stream's tables overwritten.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  ffprobe -v error -show_format -show_streams -of flat "$2" > "$2.ffprobe" 2>/dev/null || true
-}
 cut ps2-h264-aac-map.mpg truncated-ps2-h264-aac-map.mpg 3001
 cut ps2-cut-mid-pack.mpg truncated-ps2-cut-mid-pack.mpg 9001
 cut ts-cut-mid-packet.ts truncated-ts-cut-mid-packet.ts 9001

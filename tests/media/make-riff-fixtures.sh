@@ -8,23 +8,9 @@
 # Usage: tests/media/make-riff-fixtures.sh   (rewrites its fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source ./fixture-tools.sh
 
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=${2:-1}"; }
-exact=(-fflags +bitexact -flags:a +bitexact -flags:v +bitexact -map_metadata -1)
-
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  probe "$name"
-}
-le32() {  # le32 <value>: four little-endian bytes
-  local v=$1
-  printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8 & 255)))"
-  printf "\\x$(printf %02x $((v >> 16 & 255)))\\x$(printf %02x $((v >> 24 & 255)))"
-}
 size() { stat -c %s "$1"; }
 
 # WAV with LIST INFO: a Japanese title (UTF-8), a Latin-1 comment as Windows
@@ -69,20 +55,11 @@ make w64-pcm16-stereo.w64 $(tone 8000) -c:a pcm_s16le -ac 2
 make w64-extensible-24bit-6ch.w64 $(tone 4000 0.5) -c:a pcm_s24le -ac 6
 
 # Damaged copies.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
 cut wav-info-japanese-latin1.wav truncated-wav-in-info-list.wav 90
 cut wav-id3-chunk.wav truncated-wav-in-id3-chunk.wav $(( $(size wav-id3-chunk.wav) - 40 ))
 cut avi-info-tags.avi truncated-avi-in-movi.avi 9000
 cut w64-pcm16-stereo.w64 truncated-w64-mid-data.w64 5000
 cut w64-pcm16-stereo.w64 truncated-w64-in-fmt.w64 70
-fill() {  # fill <from> <to> <offset> <bytes>: overwrite a range with 0xFF
-  cp "$1" "$2"
-  head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 fill wav-id3-chunk.wav garbage-wav-id3-tag-ff.wav $(( $(size wav-id3-chunk.wav) - tag + 10 )) 40
 fill w64-pcm16-stereo.w64 garbage-w64-chunk-sizes-ff.w64 56 8
 # The bext chunk's size field claims nearly 4 GiB.

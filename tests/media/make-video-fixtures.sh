@@ -9,18 +9,12 @@
 # Usage: tests/media/make-video-fixtures.sh   (rewrites the fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
+source ./fixture-tools.sh
 
 # Tiny, reproducible sources: 160x120 test pattern and a sine tone.
 dur=1
 video=(-f lavfi -i "testsrc=size=160x120:rate=25:duration=$dur")
 tone() { echo -f lavfi -i "sine=frequency=440:sample_rate=$1:duration=$dur"; }
-exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact -map_metadata -1)
-
-make() {  # make <name> <ffmpeg args...>
-  local name=$1; shift
-  ffmpeg -v error -y "$@" "${exact[@]}" "$name"
-  ffprobe -v error -show_format -show_streams -of flat "$name" > "$name.ffprobe"
-}
 
 # MP4 family.
 make mp4-h264-aac-faststart.mp4 "${video[@]}" $(tone 44100) \
@@ -89,10 +83,6 @@ delay ts-mp2-audio-400ms-late-bf0.ts 0.4 0 mpegts
 delay ts-mp2-audio-200ms-early-bf2.ts -0.2 2 mpegts
 
 # Damaged copies: the moov box cut short, a transport stream cut mid-packet.
-cut() {  # cut <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  ffprobe -v error -show_format -show_streams -of flat "$2" > "$2.ffprobe" 2>/dev/null || true
-}
 cut mp4-h264-aac-faststart.mp4 truncated-moov.mp4 600
 cut ts-mpeg2-mp2.ts truncated-ts-mid-packet.ts 5000
 

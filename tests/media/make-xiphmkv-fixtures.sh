@@ -8,13 +8,11 @@
 # Usage: tests/media/make-xiphmkv-fixtures.sh   (rewrites its fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source ./fixture-tools.sh
 
-exact=(-fflags +bitexact -flags:a +bitexact -flags:v +bitexact)
+exact=(-fflags +bitexact -flags:a +bitexact -flags:v +bitexact)  # the tags are part of these fixtures
 video() { echo -f lavfi -i "testsrc=size=64x48:rate=10:duration=${1:-1}"; }
 tone() { echo -f lavfi -i "sine=frequency=$2:sample_rate=$1:duration=${3:-1}"; }
-probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe" 2>/dev/null || true; }
 
 # Sources: subtitles, chapters, a 16x16 PNG as cover art.
 printf '1\n00:00:00,100 --> 00:00:00,500\nHello\n\n2\n00:00:00,600 --> 00:00:00,900\nこんにちは\n' > "$tmp/subs.srt"
@@ -129,7 +127,6 @@ probe ogg-speex.spx
 
 # A front cover as a METADATA_BLOCK_PICTURE comment (FLAC's picture block in
 # base64): type, MIME type, description, size, depth, colours, data.
-be32() { printf "\\x$(printf %02x $(($1 >> 24 & 255)))\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 & 255)))"; }
 {
   be32 3; be32 9; printf 'image/png'; be32 5; printf 'Front'
   be32 16; be32 16; be32 24; be32 0; be32 "$(stat -c %s "$tmp/cover.png")"; cat "$tmp/cover.png"
@@ -146,21 +143,12 @@ ffmpeg -v error -y $(tone 8000 440) -i "$tmp/cover.png" -map 0 -map 1 -c:a flac 
 probe flac-cover.flac
 
 # Damaged copies.
-chop() {  # chop <from> <to> <bytes>
-  head -c "$3" "$1" > "$2"
-  probe "$2"
-}
-fill() {  # fill <from> <to> <offset> <bytes>: overwrite a range with 0xFF
-  cp "$1" "$2"
-  head -c "$4" /dev/zero | tr '\0' '\377' | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
-  probe "$2"
-}
 at() { LC_ALL=C grep -obUaP "$2" "$1" | head -n1 | command cut -d: -f1; }  # offset of the first match
-chop mkv-tags-languages-subtitles-chapters.mkv truncated-mkv-in-tracks.mkv 400
-chop mkv-attachment-first-info-tags-at-end.mkv truncated-mkv-before-info-at-end.mkv \
+cut mkv-tags-languages-subtitles-chapters.mkv truncated-mkv-in-tracks.mkv 400
+cut mkv-attachment-first-info-tags-at-end.mkv truncated-mkv-before-info-at-end.mkv \
   "$(( $(stat -c %s mkv-attachment-first-info-tags-at-end.mkv) - 400 ))"
 fill mkv-attachment-first-info-tags-at-end.mkv garbage-mkv-seekhead-ff.mkv 60 40
-chop ogg-theora-vorbis.ogg truncated-ogg-theora-vorbis-half.ogg "$(( $(stat -c %s ogg-theora-vorbis.ogg) / 2 ))"
+cut ogg-theora-vorbis.ogg truncated-ogg-theora-vorbis-half.ogg "$(( $(stat -c %s ogg-theora-vorbis.ogg) / 2 ))"
 fill ogg-theora-vorbis.ogg garbage-ogg-theora-comment-ff.ogg "$(at ogg-theora-vorbis.ogg '\x81theora')" 30
 fill ogg-vorbis-cover.ogg corrupted-ogg-cover-base64.ogg "$(( $(at ogg-vorbis-cover.ogg 'METADATA_BLOCK_PICTURE=') + 23 ))" 12
-chop flac-cover.flac truncated-flac-in-picture.flac 120
+cut flac-cover.flac truncated-flac-in-picture.flac 120
