@@ -11,6 +11,7 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include <windows.h>
 
@@ -52,6 +53,18 @@ bool callUnderGuard(void (*fn)(void*), void* context, Fault& fault);
 // The Japanese text shown for a fault.
 std::wstring describeFault(const Fault& fault);
 
+// A call of f() with a place for its result, run through a plain function
+// that takes a void* (what the guards call).
+template <class F>
+struct ResultCall {
+  F* f;
+  decltype(std::declval<F&>()()) result{};
+  static void run(void* p) {
+    auto* c = static_cast<ResultCall*>(p);
+    c->result = (*c->f)();
+  }
+};
+
 }  // namespace engine_guard
 
 // Calls f() and returns its result; witnessed is set when a hardware fault
@@ -59,16 +72,8 @@ std::wstring describeFault(const Fault& fault);
 // handler inside the call went on to hide.
 template <class F>
 auto witnessedCall(F f, HMODULE within, engine_guard::Fault& fault, bool& witnessed) -> decltype(f()) {
-  using Result = decltype(f());
-  struct Call {
-    F* f;
-    Result result;
-  } call{&f, Result()};
-  auto thunk = [](void* p) {
-    auto* c = static_cast<Call*>(p);
-    c->result = (*c->f)();
-  };
-  witnessed = engine_guard::callWitnessingFaults(thunk, &call, within, fault);
+  engine_guard::ResultCall<F> call{&f};
+  witnessed = engine_guard::callWitnessingFaults(&engine_guard::ResultCall<F>::run, &call, within, fault);
   return call.result;
 }
 
@@ -82,15 +87,9 @@ auto guardedCall(F f) -> decltype(f()) {
     auto thunk = [](void* p) { (*static_cast<F*>(p))(); };
     if (!engine_guard::callUnderGuard(thunk, &f, fault)) throw EEngineFault(engine_guard::describeFault(fault));
   } else {
-    struct Call {
-      F* f;
-      Result result;
-    } call{&f, Result()};
-    auto thunk = [](void* p) {
-      auto* c = static_cast<Call*>(p);
-      c->result = (*c->f)();
-    };
-    if (!engine_guard::callUnderGuard(thunk, &call, fault)) throw EEngineFault(engine_guard::describeFault(fault));
+    engine_guard::ResultCall<F> call{&f};
+    if (!engine_guard::callUnderGuard(&engine_guard::ResultCall<F>::run, &call, fault))
+      throw EEngineFault(engine_guard::describeFault(fault));
     return call.result;
   }
 }
