@@ -1,8 +1,9 @@
 #include "Tags.h"
 
-#include <cctype>
 #include <cstring>
 #include <iterator>
+
+#include "Text.h"
 
 namespace qrn {
 
@@ -53,22 +54,10 @@ constexpr Synonym kSynonyms[] = {
     {"wmfsdkversion", ""}, {"wmfsdkneeded", ""}, {"isvbr", ""}, {"itunsmpb", ""}, {"itunnorm", ""},
 };
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 const std::string* findTag(const MediaInfo& info, const std::string& key) {
   for (const auto& [k, v] : info.tags)
     if (k == key) return &v;
   return nullptr;
-}
-
-bool isOrdered(const std::string& key) {
-  for (const char* k : kTagOrder)
-    if (key == k) return true;
-  return key == kTagTrackTotal || key == kTagDiscTotal;
 }
 
 // "3" with total "12" gives "3/12"; a number that already has its total
@@ -108,6 +97,12 @@ constexpr const char* kId3Genres[] = {
 
 }  // namespace
 
+bool isReportKey(const std::string& key) {
+  for (const char* k : kTagOrder)
+    if (key == k) return true;
+  return key == kTagTrackTotal || key == kTagDiscTotal;
+}
+
 std::string canonicalTagKey(std::string_view key) {
   std::string lower = lowerAscii(key);
   for (const auto& s : kSynonyms)
@@ -141,7 +136,7 @@ std::vector<std::pair<std::string, std::string>> reportTags(const MediaInfo& inf
     out.emplace_back(label, text);
   }
   for (const auto& [key, value] : info.tags)
-    if (!isOrdered(key)) out.emplace_back(key, value);
+    if (!isReportKey(key)) out.emplace_back(key, value);
   return out;
 }
 

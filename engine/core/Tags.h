@@ -29,6 +29,10 @@ inline constexpr const char* kTagDiscTotal = "disctotal";
 // (encoder, handler, creation time, brands, muxer statistics).
 std::string canonicalTagKey(std::string_view key);
 
+// True for kTagOrder's keys and the totals: the tags the report places
+// first, in their fixed order.
+bool isReportKey(const std::string& key);
+
 // Adds a UTF-8 tag under its canonical key. Empty values (after trailing
 // zeros and blanks are trimmed), technical keys and keys already present are
 // skipped: the first source wins, so parsers add their richest source first.

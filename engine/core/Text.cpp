@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace qrn {
@@ -86,6 +87,12 @@ std::string utf8OrLatin1(const uint8_t* data, size_t n) {
   if (nul) n = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
   if (isValidUtf8(data, n)) return std::string(reinterpret_cast<const char*>(data), n);
   return latin1ToUtf8(data, n);
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace qrn

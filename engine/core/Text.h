@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qrn {
 
@@ -23,5 +24,9 @@ bool isValidUtf8(const uint8_t* data, size_t n);
 // UTF-8 when the bytes are valid UTF-8, else Latin-1 (as Windows tools
 // write 8-bit text without saying which); stops at the first zero byte.
 std::string utf8OrLatin1(const uint8_t* data, size_t n);
+
+// The text with ASCII letters in lower case (keys and names compared
+// without regard to case).
+std::string lowerAscii(std::string_view s);
 
 }  // namespace qrn

@@ -11,6 +11,7 @@
 #include "Formats.h"
 #include "FrameRateGuess.h"
 #include "../Tags.h"
+#include "../Text.h"
 #include "flv/Amf.h"
 #include "flv/TagStreams.h"
 
@@ -104,8 +105,7 @@ struct Metadata {
 };
 
 bool isTechnical(const std::string& key) {
-  std::string lower = key;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower = lowerAscii(key);
   for (const char* k : kTechnicalKeys)
     if (lower == k) return true;
   return false;

@@ -45,12 +45,6 @@ constexpr const char* kTechnicalNames[] = {
 // Prefixes of the same kind (collection and class identifiers).
 constexpr const char* kTechnicalPrefixes[] = {"wm/wmcollection", "wm/mediaclass", "wm/mediacredits"};
 
-std::string lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool isTechnical(const std::string& lowerName) {
   for (const char* n : kTechnicalNames)
     if (lowerName == n) return true;
@@ -188,7 +182,7 @@ void readMetadataLibrary(MediaSource& src, uint64_t begin, uint64_t end, Metadat
 void addMetadataTags(const Metadata& metadata, MediaInfo& info) {
   std::string track0;
   for (const auto& [name, value] : metadata.items) {
-    std::string key = lower(name);
+    std::string key = lowerAscii(name);
     if (key == "wm/track") track0 = value;
     if (isTechnical(key)) continue;
     // WM/ names outside the shared vocabulary are shown without the prefix.

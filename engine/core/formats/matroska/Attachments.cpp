@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../Tags.h"
+#include "../../Text.h"
 #include "Ebml.h"
 #include "Ids.h"
 
@@ -26,11 +27,6 @@ struct AttachedFile {
   bool haveData = false;
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Name and type read, the data's place noted (never read).
 AttachedFile readFile(MediaSource& src, uint64_t body, uint64_t end) {
   AttachedFile file;
@@ -43,7 +39,7 @@ AttachedFile readFile(MediaSource& src, uint64_t body, uint64_t end) {
     if (h.id == mkv::kFileName || h.id == mkv::kFileMimeType) {
       std::vector<uint8_t> bytes = src.read(at, static_cast<size_t>(std::min<uint64_t>(h.size, kMaxEbmlString)));
       std::string text = ebmlString(ByteReader(bytes.data(), bytes.size()));
-      (h.id == mkv::kFileName ? file.name : file.mimeType) = lower(text);
+      (h.id == mkv::kFileName ? file.name : file.mimeType) = lowerAscii(text);
     }
     if (h.id == mkv::kFileData) {
       file.dataOffset = at;

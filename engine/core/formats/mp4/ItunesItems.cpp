@@ -65,12 +65,6 @@ std::string atomName(uint32_t atom) {
   return s;
 }
 
-bool isReportKey(const std::string& key) {
-  for (const char* k : kTagOrder)
-    if (key == k) return true;
-  return key == kTagTrackTotal || key == kTagDiscTotal;
-}
-
 const char* pictureType(uint32_t code, const uint8_t* data, size_t n) {
   const char* type = imageTypeOf(data, n);
   if (std::strcmp(type, "image") != 0) return type;
