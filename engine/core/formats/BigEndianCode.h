@@ -1,5 +1,6 @@
-// BigEndianCode: four-character codes as big-endian formats (AIFF, CAF)
-// store them, and their text for codes the engine has no name for.
+// BigEndianCode: four-character codes as big-endian formats (MP4 boxes,
+// AIFF, CAF, FLV) store them, and their text for codes the engine has no
+// name for.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,6 @@ constexpr uint8_t kHeaderPartitionKey[14] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05,
 
 struct Partition {
   PartitionPack pack;
-  uint64_t at = 0;           // file offset of its key
   uint64_t end = 0;          // just after its value
 };
 
@@ -47,7 +46,6 @@ bool readPartition(MediaSource& src, uint64_t at, Partition& out) {
   if (!readKlvHeader(src, at, src.size(), k) || partitionKind(k.key) == PartitionKind::None) return false;
   if (k.length > src.size() - k.valueAt) return false;
   std::vector<uint8_t> value = src.read(k.valueAt, static_cast<size_t>(std::min(k.length, kMaxPartitionPack)));
-  out.at = at;
   out.end = k.valueAt + k.length;
   return readPartitionPack(k.key, ByteReader(value.data(), value.size()), out.pack);
 }

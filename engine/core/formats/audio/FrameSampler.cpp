@@ -84,7 +84,6 @@ FrameStreamDuration countFrames(MediaSource& src, uint64_t start, uint64_t end, 
   // A read cut short by a cap: what it held stands for the whole range.
   if (bytes.size() < end - start && !bytes.empty()) out.seconds *= double(end - start) / double(bytes.size());
   out.bitRate = bitRateOf(tally.bytes, double(tally.samples) / first.sampleRate);
-  out.counted = bytes.size() == end - start;
   return out;
 }
 
@@ -139,7 +138,6 @@ FrameStreamDuration measureFrameStream(MediaSource& src, uint64_t start, uint64_
     if (points + 1 == goal && goal < kMostSamplePoints && rates.size() >= 2 && !settled(rates, goal)) goal *= 2;
   }
   FrameStreamDuration out;
-  out.points = points;
   if (total.samples == 0 || total.bytes == 0) return out;
   double bytesPerSecond = double(total.bytes) * first.sampleRate / double(total.samples);
   out.seconds = double(length) / bytesPerSecond;

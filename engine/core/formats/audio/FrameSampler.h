@@ -21,9 +21,7 @@ constexpr size_t kMostSamplePoints = 64;
 struct FrameStreamDuration {
   double seconds = -1;    // negative: unknown
   uint64_t bitRate = 0;   // average over the frames seen; 0 = unknown
-  bool counted = false;   // every frame was walked, not sampled
   bool cut = false;       // the last frame runs past the end of the range
-  size_t points = 0;      // sample points used (0 when counted)
 };
 
 // The duration of the frames that fill [start, end) of src; `first` is the

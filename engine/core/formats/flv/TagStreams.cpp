@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "../AacConfig.h"
+#include "../BigEndianCode.h"
 #include "../MpegAudio.h"
 #include "../mpeg/BitReader.h"
 #include "../mpeg/H264Sps.h"
@@ -35,11 +36,6 @@ constexpr uint8_t kHevcSps = 33;
 constexpr uint64_t kHvccFixed = 22;
 // Macroblocks are 16 pixels wide and high.
 constexpr uint32_t kMacroblock = 16;
-
-constexpr uint32_t fourCcBe(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
 
 // An AAC AudioSpecificConfig: object type, rate and channels (with the
 // explicit SBR rate of HE-AAC).
@@ -150,23 +146,20 @@ StreamInfo enhancedVideoStream(uint8_t first, ByteReader r, bool& configured) {
   uint32_t code = r.be32();
   bool sequenceStart = (first & 0x0F) == kSequenceHeader;
   configured = true;
-  if (code == fourCcBe("avc1")) {
+  if (code == bigEndianCode("avc1")) {
     s.codec = "H.264";
     configured = sequenceStart;
     if (sequenceStart) readAvcConfig(r, s);
-  } else if (code == fourCcBe("hvc1")) {
+  } else if (code == bigEndianCode("hvc1")) {
     s.codec = "HEVC";
     configured = sequenceStart;
     if (sequenceStart) readHevcConfig(r, s);
-  } else if (code == fourCcBe("av01")) {
+  } else if (code == bigEndianCode("av01")) {
     s.codec = "AV1";
-  } else if (code == fourCcBe("vp09")) {
+  } else if (code == bigEndianCode("vp09")) {
     s.codec = "VP9";
   } else {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      char c = static_cast<char>(code >> shift & 0xFF);
-      s.codec += c >= 0x20 && c < 0x7F ? c : '.';
-    }
+    s.codec = bigEndianCodeText(code);
   }
   return s;
 }

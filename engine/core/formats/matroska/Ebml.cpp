@@ -56,8 +56,6 @@ bool nextEbmlElement(ByteReader& r, EbmlElement& out) {
     out.body = ByteReader(r.here(), r.remaining());
     return true;
   }
-  out.size = h.size;
-  out.cut = h.size > r.remaining();
   out.body = r.sub(h.size);
   return true;
 }

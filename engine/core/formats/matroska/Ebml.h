@@ -15,9 +15,7 @@ namespace qrn {
 struct EbmlElement {
   uint32_t id = 0;
   bool unknownSize = false;   // the body runs until an element that cannot be its child
-  uint64_t size = 0;          // declared body size; meaningless when unknownSize
   ByteReader body;            // the part of the body inside the data (all of it when unknownSize)
-  bool cut = false;           // the data ends inside the body
 };
 
 // Reads the next element header at r; for a known size steps r past the body,

@@ -9,15 +9,6 @@ constexpr uint32_t kLongHeader = 16;
 
 }  // namespace
 
-std::string boxTypeText(uint32_t type) {
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    char c = static_cast<char>(type >> shift & 0xFF);
-    s += c >= 0x20 && c < 0x7F ? c : '.';
-  }
-  return s;
-}
-
 bool readBoxHeader(ByteReader& r, BoxHeader& out) {
   if (!r.has(kShortHeader)) return false;
   uint32_t size32 = r.be32();

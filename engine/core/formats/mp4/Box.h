@@ -7,17 +7,13 @@
 #include <string>
 
 #include "../../ByteReader.h"
+#include "../BigEndianCode.h"
 
 namespace qrn {
 
-// A big-endian four-character code, as box types read from the file.
-constexpr uint32_t boxType(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
-
-// The type as printable text; bytes outside printable ASCII become '.'.
-std::string boxTypeText(uint32_t type);
+// A box type as read from the file, and as printable text.
+constexpr uint32_t boxType(const char (&s)[5]) { return bigEndianCode(s); }
+inline std::string boxTypeText(uint32_t type) { return bigEndianCodeText(type); }
 
 struct BoxHeader {
   uint32_t type = 0;

@@ -56,13 +56,8 @@ constexpr ItemName kKeyNames[] = {
 };
 
 std::string atomName(uint32_t atom) {
-  std::string s;
-  if (atom >> 24 == kCopyright) s = "\xc2\xa9";
-  for (int shift = atom >> 24 == kCopyright ? 16 : 24; shift >= 0; shift -= 8) {
-    char c = static_cast<char>(atom >> shift & 0xFF);
-    s += c >= 0x20 && c < 0x7F ? c : '.';
-  }
-  return s;
+  if (atom >> 24 == kCopyright) return "\xc2\xa9" + boxTypeText(atom).substr(1);
+  return boxTypeText(atom);
 }
 
 const char* pictureType(uint32_t code, const uint8_t* data, size_t n) {

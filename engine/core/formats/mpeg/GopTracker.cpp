@@ -32,10 +32,7 @@ void GopTracker::feed(const uint8_t* data, size_t size, bool hasPts, int64_t pts
     window_ = window_ << 8 | data[i];
     if (headerBytes_ > 0) {
       headerBits_ = headerBits_ << 8 | data[i];
-      if (--headerBytes_ == 0) {
-        headerBytes_ = -1;
-        picture(headerBits_ >> 6);
-      }
+      if (--headerBytes_ == 0) picture(headerBits_ >> 6);
     }
     if ((window_ & 0xFFFFFF00u) != 0x00000100u) continue;
     uint8_t code = static_cast<uint8_t>(window_);

@@ -20,8 +20,6 @@ class GopTracker {
   void feed(const uint8_t* data, size_t size, bool hasPts, int64_t pts);
   // True once a picture of the first group with a time stamp was seen.
   bool known() const { return known_; }
-  // True once the first group ended (a second group or sequence header).
-  bool complete() const { return closed_; }
   // True once the answer is known: the group ended, or its first picture in
   // display order came with a time stamp.
   bool settled() const { return closed_ || firstShown_; }
@@ -37,7 +35,7 @@ class GopTracker {
   int64_t pendingPts_ = 0;
   bool stamped_ = false;          // the current picture took a time stamp
   int64_t stampPts_ = 0;
-  int headerBytes_ = -1;          // picture header bytes still to read; -1 = none
+  int headerBytes_ = 0;           // picture header bytes still to read
   uint32_t headerBits_ = 0;
   uint32_t pictures_ = 0;
   bool closed_ = false;

@@ -39,7 +39,6 @@ bool readKlvHeader(MediaSource& src, uint64_t at, uint64_t end, KlvHeader& out) 
   std::vector<uint8_t> b = src.read(at, want);
   ByteReader r(b.data(), b.size());
   out.key = readUl(r);
-  out.at = at;
   if (r.failed() || !readBerLength(r, out.length)) return false;
   out.valueAt = at + r.pos();
   return true;

@@ -14,7 +14,6 @@ namespace qrn::mxf {
 struct Ul {
   uint8_t bytes[16] = {};
   bool operator==(const Ul& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
-  bool operator!=(const Ul& o) const { return !(*this == o); }
   // True when the first n bytes equal the prefix's.
   bool startsWith(const uint8_t* prefix, size_t n) const { return std::memcmp(bytes, prefix, n) == 0; }
 };
@@ -27,7 +26,6 @@ constexpr uint8_t kSmptePrefix[4] = {0x06, 0x0E, 0x2B, 0x34};
 
 struct KlvHeader {
   Ul key;
-  uint64_t at = 0;            // offset of the key
   uint64_t valueAt = 0;       // offset of the value
   uint64_t length = 0;        // of the value
 };

@@ -12,7 +12,6 @@ namespace qrn {
 
 constexpr uint8_t kOggContinued = 1;
 constexpr uint8_t kOggBeginOfStream = 2;
-constexpr uint8_t kOggEndOfStream = 4;
 // Granule position of a page on which no packet ends.
 constexpr uint64_t kNoGranule = ~uint64_t(0);
 // Header without the lacing values, and the largest page of all.
