@@ -22,7 +22,6 @@ namespace qrn {
 namespace {
 
 constexpr uint64_t kDefaultTimecodeScale = 1000000;  // ns per tick
-constexpr double kNanosPerSecond = 1e9;
 constexpr size_t kMaxTracks = 64;
 // Elements between the EBML header and the Segment (Void padding) skipped.
 constexpr int kMaxElementsBeforeSegment = 16;
@@ -119,7 +118,7 @@ bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
   if (map.attachments.found()) info.cover = findAttachedCover(src, map.attachments.body, map.attachments.size);
   if (map.firstCluster.found()) frameRatesFromCluster(src, map.firstCluster.offset, end, scale, info.streams);
 
-  double seconds = duration * double(scale) / kNanosPerSecond;
+  double seconds = duration * double(scale) / mkv::kNanosPerSecond;
   // Files written live have no duration in Info; their muxers may still
   // have left one per track among the tags.
   if (!(seconds >= kMinDuration && seconds <= kMaxDuration)) seconds = taggedDuration;

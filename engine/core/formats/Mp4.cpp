@@ -22,7 +22,6 @@ namespace {
 constexpr int kMaxTopLevelBoxes = 256;
 // A segment index is read up to this size (12 bytes per reference).
 constexpr size_t kMaxSidxRead = 64 * 1024;
-constexpr uint32_t kCopyright = 0xA9;
 // Least of the tail searched for the last fragment.
 constexpr uint64_t kMinTailSearch = 16 * 1024;
 

@@ -23,11 +23,6 @@ constexpr size_t kScanStep = 16 * 1024;
 constexpr size_t kHeadScanLimit = kMaxHeadWindow;
 // A file cut from a longer recording: its first pack header may lie this far in.
 constexpr size_t kPackSearch = 64 * 1024;
-// The tail is read back from the end, first kTailStep bytes, then in steps
-// that double the window, until each stream has a time stamp there, at most
-// kTailLimit bytes.
-constexpr size_t kTailStep = 32 * 1024;
-constexpr size_t kTailLimit = 256 * 1024;
 
 constexpr uint8_t kPackStart = 0xBA;
 constexpr uint8_t kEndCode = 0xB9;
@@ -305,7 +300,7 @@ bool headSettled(PsState& st) {
 // stamp there; the head scan covered everything before headEnd.
 void readTail(MediaSource& src, PsState& st, uint64_t headEnd) {
   // A short read (a cap) keeps what the last walk found.
-  readTailUntil(src, headEnd, kTailStep, kTailLimit, [&](const uint8_t* tail, size_t size) {
+  readTailUntil(src, headEnd, [&](const uint8_t* tail, size_t size) {
     size_t first = findPack(tail, size, 0);
     if (first == size) return false;
     st.table.clearTail();

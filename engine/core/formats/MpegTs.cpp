@@ -19,11 +19,6 @@ namespace {
 // PMT has given its parameters, at most kHeadScanLimit bytes.
 constexpr size_t kScanStep = 16 * 1024;
 constexpr size_t kHeadScanLimit = kMaxHeadWindow;
-// The tail is read back from the end, first kTailStep bytes, then in steps
-// that double the window, until each stream has a time stamp there, at most
-// kTailLimit bytes.
-constexpr size_t kTailStep = 32 * 1024;
-constexpr size_t kTailLimit = 256 * 1024;
 // A file cut from a longer recording: its first whole packet may lie this far in.
 constexpr size_t kSyncSearch = 8 * 1024;
 
@@ -276,7 +271,7 @@ bool endsInPacket(const uint8_t* data, size_t size, Sync sync) {
 // truncated when the file ends inside a packet.
 void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize, bool& truncated) {
   // A short read (a cap) keeps what the last walk found.
-  readTailUntil(src, headEnd, kTailStep, kTailLimit, [&](const uint8_t* tail, size_t size) {
+  readTailUntil(src, headEnd, [&](const uint8_t* tail, size_t size) {
     // The tail may start anywhere, even in padding: search all of it.
     Sync sync = findSync(tail, size, size, true);
     if (sync.packetSize != packetSize) return false;

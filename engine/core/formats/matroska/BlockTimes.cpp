@@ -17,7 +17,6 @@ constexpr int kMaxClusterChildren = 96;
 // Bytes read at a block's start: a block group's header and its block's
 // track number and time code.
 constexpr size_t kBlockHeadBytes = 32;
-constexpr double kNanosPerSecond = 1e9;
 
 struct Times {
   uint32_t track = 0;
@@ -81,7 +80,7 @@ void frameRatesFromCluster(MediaSource& src, uint64_t offset, uint64_t end, uint
     int64_t gap = smallestGap(t.times, t.count);
     if (gap <= 0) continue;
     for (auto& s : streams)
-      if (s.id == t.track && s.kind == StreamKind::Video) s.frameRate = kNanosPerSecond / (double(gap) * double(scale));
+      if (s.id == t.track && s.kind == StreamKind::Video) s.frameRate = mkv::kNanosPerSecond / (double(gap) * double(scale));
   }
 }
 

@@ -6,33 +6,15 @@
 #include "../Language.h"
 #include "../mpeg/VideoSequence.h"
 #include "Ebml.h"
+#include "Ids.h"
 
 namespace qrn {
 
+using namespace mkv;
+
 namespace {
 
-constexpr uint32_t kTrackNumber = 0xD7;
-constexpr uint32_t kTrackType = 0x83;
-constexpr uint32_t kCodecId = 0x86;
-constexpr uint32_t kCodecPrivate = 0x63A2;
-constexpr uint32_t kDefaultDuration = 0x23E383;
-constexpr uint32_t kVideo = 0xE0;
-constexpr uint32_t kPixelWidth = 0xB0;
-constexpr uint32_t kPixelHeight = 0xBA;
-constexpr uint32_t kDisplayWidth = 0x54B0;
-constexpr uint32_t kDisplayHeight = 0x54BA;
-constexpr uint32_t kDisplayUnit = 0x54B2;
-constexpr uint32_t kAudio = 0xE1;
-constexpr uint32_t kSamplingFrequency = 0xB5;
-constexpr uint32_t kChannels = 0x9F;
-constexpr uint32_t kBitDepth = 0x6264;
-constexpr uint32_t kName = 0x536E;
-constexpr uint32_t kLanguage = 0x22B59C;
-constexpr uint32_t kLanguageIetf = 0x22B59D;
-constexpr uint32_t kFlagDefault = 0x88;
-constexpr uint32_t kFlagForced = 0x55AA;
 constexpr uint64_t kTypeVideo = 1, kTypeAudio = 2, kTypeSubtitle = 0x11;
-constexpr double kNanosPerSecond = 1e9;
 constexpr uint32_t kMaxDimension = 1 << 16;
 constexpr double kMaxSampleRate = 1e7;
 

@@ -5,7 +5,6 @@ namespace qrn {
 namespace {
 
 constexpr uint32_t kShortHeader = 8;
-constexpr uint32_t kLongHeader = 16;
 
 }  // namespace
 

@@ -11,6 +11,14 @@
 
 namespace qrn {
 
+// A header with a 64-bit size; the version and flags of a full box.
+constexpr uint32_t kLongHeader = 16;
+constexpr uint32_t kFullBoxHeader = 4;
+// The first byte of QuickTime's text atoms (©nam, ©ART, ...).
+constexpr uint32_t kCopyright = 0xA9;
+
+constexpr bool isQuickTimeTextAtom(uint32_t type) { return type >> 24 == kCopyright; }
+
 // A box type as read from the file, and as printable text.
 constexpr uint32_t boxType(const char (&s)[5]) { return bigEndianCode(s); }
 inline std::string boxTypeText(uint32_t type) { return bigEndianCodeText(type); }

@@ -6,12 +6,6 @@
 
 namespace qrn {
 
-namespace {
-
-constexpr size_t kLongHeader = 16;
-
-}  // namespace
-
 BoxWalk::BoxWalk(MediaSource& src, uint64_t begin, uint64_t end, int maxBoxes)
     : src_(src), pos_(begin), end_(end < begin ? begin : end), left_(maxBoxes) {}
 
@@ -57,8 +51,6 @@ bool BoxWalk::next(PlacedBox& out) {
 
 std::vector<uint8_t> readBody(MediaSource& src, const PlacedBox& box, size_t cap) {
   uint64_t n = box.bodySize() < cap ? box.bodySize() : cap;
-  // An empty body needs no read.
-  if (n == 0) return {};
   return src.read(box.body, static_cast<size_t>(n));
 }
 

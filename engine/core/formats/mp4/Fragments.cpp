@@ -10,7 +10,6 @@ namespace qrn {
 
 namespace {
 
-constexpr uint32_t kFullBoxHeader = 4;
 constexpr uint32_t kBaseDataOffset = 0x01, kDescriptionIndex = 0x02, kDefaultDuration = 0x08;
 constexpr uint32_t kRunDataOffset = 0x01, kRunFirstFlags = 0x04, kRunDuration = 0x100, kRunSize = 0x200,
                    kRunFlags = 0x400, kRunCompositionOffset = 0x800;

@@ -11,7 +11,6 @@ namespace qrn {
 
 namespace {
 
-constexpr uint32_t kFullBoxHeader = 4;
 // Items longer than this (lyrics, embedded blobs) are skipped, not read.
 constexpr size_t kMaxItem = 16 * 1024;
 // keys boxes are read up to this size, and this many names kept.
@@ -24,8 +23,6 @@ constexpr size_t kPictureProbe = 16;
 
 constexpr uint32_t kUtf8 = 1, kUtf16 = 2, kImplicit = 0;
 constexpr uint32_t kGif = 12, kJpeg = 13, kPng = 14, kBmp = 27;
-
-constexpr uint32_t kCopyright = 0xA9;  // first byte of QuickTime's text atoms
 
 struct ItemName {
   const char* atom;   // UTF-8, "©" for 0xA9
@@ -56,7 +53,7 @@ constexpr ItemName kKeyNames[] = {
 };
 
 std::string atomName(uint32_t atom) {
-  if (atom >> 24 == kCopyright) return "\xc2\xa9" + boxTypeText(atom).substr(1);
+  if (isQuickTimeTextAtom(atom)) return "\xc2\xa9" + boxTypeText(atom).substr(1);
   return boxTypeText(atom);
 }
 
@@ -193,7 +190,7 @@ FoundTag itemKey(uint32_t atom) {
   std::string key = canonicalTagKey(name);
   if (key.empty()) return out;
   out.primary = isReportKey(key);
-  if (out.primary || atom >> 24 == kCopyright) out.key = name;
+  if (out.primary || isQuickTimeTextAtom(atom)) out.key = name;
   return out;
 }
 
@@ -209,7 +206,7 @@ std::string itemText(uint32_t atom, ByteReader data) {
     case kImplicit:
       // Older writers leave QuickTime's text items untyped; other untyped
       // items are binary (freeform encoder settings, flags).
-      if (atom >> 24 == kCopyright) return utf8OrLatin1(p, n);
+      if (isQuickTimeTextAtom(atom)) return utf8OrLatin1(p, n);
       return "";
     default: return "";
   }

@@ -9,7 +9,6 @@ namespace qrn {
 
 namespace {
 
-constexpr uint32_t kFullBoxHeader = 4;
 constexpr size_t kEntryCommon = 8;        // reserved, data reference index
 constexpr size_t kVisualFields = 70;      // after the common part
 constexpr size_t kSoundExtraV1 = 16;

@@ -11,7 +11,6 @@ namespace qrn {
 
 namespace {
 
-constexpr uint32_t kFullBoxHeader = 4;
 // tkhd, mdhd, hdlr, elng and the like are read whole up to this size.
 constexpr size_t kSmallBox = 256;
 // Of a larger sample description only this much is read (its first entry's

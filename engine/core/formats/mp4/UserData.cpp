@@ -13,7 +13,6 @@ namespace qrn {
 
 namespace {
 
-constexpr uint32_t kCopyright = 0xA9;  // first byte of QuickTime's text atoms
 // Text items longer than this are skipped, not read.
 constexpr size_t kMaxTextItem = 16 * 1024;
 // chpl: version and flags, four more bytes in version 1, the chapter count;
@@ -86,7 +85,7 @@ void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out) {
       readMeta(src, box, out);
     } else if (box.type == boxType("chpl")) {
       if (!out.chapters) out.chapters = readChapterCount(src, box);
-    } else if ((box.type >> 24 == kCopyright || box.type == boxType("name")) && box.bodySize() <= kMaxTextItem) {
+    } else if ((isQuickTimeTextAtom(box.type) || box.type == boxType("name")) && box.bodySize() <= kMaxTextItem) {
       std::vector<uint8_t> b = readBody(src, box, kMaxTextItem);
       ByteReader r(b.data(), b.size());
       std::string text;

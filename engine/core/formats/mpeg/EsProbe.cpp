@@ -45,9 +45,8 @@ uint32_t probeMpegAudio(const uint8_t* data, size_t size, StreamInfo& out) {
 
 // A/52 syncinfo and the start of the bit stream information; bit stream ids
 // above 10 are E-AC-3 (Annex E), whose frame header is laid out differently.
-uint32_t probeDolby(const uint8_t* data, size_t size, StreamInfo& out) {
-  // A stream declared E-AC-3 keeps the name whatever its first frames are.
-  bool declaredEac3 = out.codec == "E-AC-3";
+// A stream declared E-AC-3 keeps the name whatever its first frames are.
+uint32_t probeDolby(const uint8_t* data, size_t size, bool declaredEac3, StreamInfo& out) {
   out.codec = declaredEac3 ? "E-AC-3" : "AC-3";
   for (size_t i = 0; size >= 8 && i < size - 7; ++i) {
     if (data[i] != 0x0B || data[i + 1] != 0x77) continue;
@@ -75,7 +74,6 @@ uint32_t probeDolby(const uint8_t* data, size_t size, StreamInfo& out) {
     if (acmod & 4) pos += 2;                  // surround mix level
     if (acmod == 2) pos += 2;                 // Dolby Surround mode
     uint32_t lfe = bits >> (15 - pos) & 1;
-    out.codec = declaredEac3 ? "E-AC-3" : "AC-3";
     out.sampleRate = kAc3Rates[fscod];
     out.channels = kAc3Channels[acmod] + lfe;
     out.bitRate = uint64_t(kAc3BitRates[frmsizecod / 2]) * 1000;
@@ -144,8 +142,8 @@ uint32_t probeElementaryStream(EsCodec codec, const uint8_t* data, size_t size, 
     case EsCodec::Hevc: out.kind = StreamKind::Video; probeHevc(data, size, out); return 0;
     case EsCodec::MpegAudio: out.kind = StreamKind::Audio; return probeMpegAudio(data, size, out);
     case EsCodec::Aac: out.kind = StreamKind::Audio; return probeAdts(data, size, out);
-    case EsCodec::Ac3: out.kind = StreamKind::Audio; return probeDolby(data, size, out);
-    case EsCodec::Eac3: out.kind = StreamKind::Audio; out.codec = "E-AC-3"; return probeDolby(data, size, out);
+    case EsCodec::Ac3: out.kind = StreamKind::Audio; return probeDolby(data, size, false, out);
+    case EsCodec::Eac3: out.kind = StreamKind::Audio; return probeDolby(data, size, true, out);
     case EsCodec::Lpcm: out.kind = StreamKind::Audio; out.codec = "LPCM"; return 0;
     case EsCodec::Unknown: break;
   }

@@ -90,8 +90,6 @@ bool ChunkWalk::next(ChunkRef& out) {
 
 std::vector<uint8_t> readChunkBody(MediaSource& src, const ChunkRef& chunk, size_t cap) {
   size_t n = chunk.size < cap ? static_cast<size_t>(chunk.size) : cap;
-  // An empty body needs no read (and a read of nothing has no buffer to fill).
-  if (n == 0) return {};
   return src.read(chunk.offset, n);
 }
 

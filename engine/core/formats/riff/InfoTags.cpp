@@ -43,8 +43,6 @@ const char* infoKey(uint32_t id) {
 // A fixed-width text field: up to its first zero, blanks at the end dropped.
 std::string textField(ByteReader& r, size_t width) {
   size_t n = width < r.remaining() ? width : r.remaining();
-  // An empty reader may have no bytes behind it at all.
-  if (n == 0) return "";
   std::string value = utf8OrLatin1(r.here(), n);
   r.skip(n);
   while (!value.empty() && value.back() == ' ') value.pop_back();
