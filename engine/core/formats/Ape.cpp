@@ -7,7 +7,7 @@
 
 #include "../ByteReader.h"
 #include "../Tags.h"
-#include "../Text.h"
+#include "id3/Id3v2Text.h"
 
 namespace qrn {
 
@@ -48,19 +48,8 @@ bool readApeHeader(const uint8_t* p, ApeHeader& h) {
 bool keyByte(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
 // Values separated by zero bytes, each UTF-8 (or Latin-1 from careless
-// writers), joined with ";".
-std::string decodeValue(const std::vector<uint8_t>& v) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < v.size()) {
-    const void* nul = std::memchr(v.data() + pos, 0, v.size() - pos);
-    size_t len = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - v.data()) - pos : v.size() - pos;
-    std::string s = utf8OrLatin1(v.data() + pos, len);
-    if (!s.empty()) out += (out.empty() ? "" : ";") + s;
-    pos += len + 1;
-  }
-  return out;
-}
+// writers), joined with ";": the layout of an ID3v2.4 UTF-8 text frame.
+std::string decodeValue(const std::vector<uint8_t>& v) { return decodeId3Text(v.data(), v.size(), kId3Utf8); }
 
 // Walks the items in [pos, end) by positioned reads.
 void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, MediaInfo& info) {
@@ -119,12 +108,14 @@ uint64_t apeTagSize(const uint8_t* p) {
 
 uint64_t readApeTagAt(MediaSource& src, uint64_t offset, MediaInfo& info) {
   uint8_t header[kApeFooterSize];
-  if (!src.readExact(offset, header, kApeFooterSize) || apeTagSize(header) == 0) return 0;
+  if (!src.readExact(offset, header, kApeFooterSize)) return 0;
+  uint64_t whole = apeTagSize(header);
+  if (whole == 0) return 0;
   ApeHeader h;
   readApeHeader(header, h);
   uint64_t itemsAt = offset + kApeFooterSize;
   readItems(src, itemsAt, std::min(itemsAt + h.size - kApeFooterSize, src.size()), h.count, info);
-  return kApeFooterSize + uint64_t(h.size);
+  return whole;
 }
 
 }  // namespace qrn

@@ -6,6 +6,7 @@
 
 #include "../ByteReader.h"
 #include "../Rates.h"
+#include "FlacBlocks.h"
 #include "FlacPicture.h"
 #include "Formats.h"
 #include "Id3.h"
@@ -16,11 +17,7 @@ namespace qrn {
 
 namespace {
 
-constexpr uint8_t kBlockStreamInfo = 0;
-constexpr uint8_t kBlockVorbisComment = 4;
-constexpr uint8_t kBlockPicture = 6;
 constexpr uint8_t kInvalidBlock = 127;
-constexpr uint8_t kLastBlockFlag = 0x80;
 constexpr size_t kBlockHeaderSize = 4;
 constexpr size_t kStreamInfoSize = 34;
 // Metadata blocks walked at most (files have a handful).
@@ -50,32 +47,28 @@ bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
       break;
     }
     // Type 127 is invalid: it is how an audio frame's sync code reads.
-    if ((header[0] & ~kLastBlockFlag) == kInvalidBlock) break;
-    last = header[0] & kLastBlockFlag;
+    if ((header[0] & ~kFlacLastBlock) == kInvalidBlock) break;
+    last = header[0] & kFlacLastBlock;
     uint32_t length = uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
     uint64_t body = pos + kBlockHeaderSize;
     // A block that runs past the end of the file: read what there is.
     if (length > src.size() - std::min(body, src.size())) info.truncated = true;
-    switch (header[0] & ~kLastBlockFlag) {
-      case kBlockStreamInfo: {
+    switch (header[0] & ~kFlacLastBlock) {
+      case kFlacStreamInfo: {
         uint8_t bytes[kStreamInfoSize];
         if (length < kStreamInfoSize || !src.readExact(body, bytes, kStreamInfoSize)) break;
         ByteReader block(bytes, kStreamInfoSize);
         block.skip(10);  // block and frame size limits
-        uint64_t bits = block.be64();
-        s.sampleRate = static_cast<uint32_t>(bits >> 44);
-        s.channels = static_cast<uint32_t>((bits >> 41) & 7) + 1;
-        s.bitDepth = static_cast<uint32_t>((bits >> 36) & 31) + 1;
-        totalSamples = bits & 0xFFFFFFFFFull;
+        totalSamples = unpackFlacStreamInfo(block.be64(), s);
         break;
       }
-      case kBlockVorbisComment: {
+      case kFlacVorbisComment: {
         SpanReader comments(src);
         comments.add(body, length);
         readVorbisComments(comments, info, covers, &s.language);
         break;
       }
-      case kBlockPicture: {
+      case kFlacPicture: {
         std::vector<uint8_t> prefix = src.read(body, std::min<size_t>(length, kPicturePrefix));
         Picture picture;
         if (parsePicture(prefix.data(), prefix.size(), length, picture)) covers.offer(info, picture);

@@ -43,7 +43,14 @@ uint64_t framesStart(const TagBodyReader& read, const Id3v2Header& h) {
   // Version 3 counts the bytes after its four-byte size; version 4 counts
   // them all, as a synchsafe number.
   if (h.version == 3) return 4 + uint64_t(ByteReader::loadBe32(b.data()));
-  return uint64_t(b[0] & 0x7F) << 21 | uint64_t(b[1] & 0x7F) << 14 | uint64_t(b[2] & 0x7F) << 7 | (b[3] & 0x7F);
+  return syncsafe32(b.data());
+}
+
+// Versions 2 and 3 unsynchronise the whole tag; version 4 flags each frame.
+bool wholeTagUnsynchronised(const Id3v2Header& h) { return h.version < 4 && (h.flags & kUnsyncFlag); }
+
+void readFrames(const TagBodyReader& read, uint64_t end, const Id3v2Header& h, MediaInfo& info) {
+  readId3v2Frames(read, framesStart(read, h), end, h.version, h.version == 4 && (h.flags & kUnsyncFlag), info);
 }
 
 TagBodyReader memoryReader(const uint8_t* data, size_t n) {
@@ -58,13 +65,12 @@ TagBodyReader memoryReader(const uint8_t* data, size_t n) {
 // tag, so it is resynchronised first.
 void readBody(const uint8_t* body, size_t n, const Id3v2Header& h, MediaInfo& info) {
   std::vector<uint8_t> plain;
-  if (h.version < 4 && (h.flags & kUnsyncFlag)) {
+  if (wholeTagUnsynchronised(h)) {
     plain = removeUnsync(body, n);
     body = plain.data();
     n = plain.size();
   }
-  TagBodyReader read = memoryReader(body, n);
-  readId3v2Frames(read, framesStart(read, h), n, h.version, h.version == 4 && (h.flags & kUnsyncFlag), info);
+  readFrames(memoryReader(body, n), n, h, info);
 }
 
 bool unreadable(const Id3v2Header& h) {
@@ -112,7 +118,7 @@ uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info) {
   if (!readHeader(bytes, sizeof bytes, h)) return 0;
   if (unreadable(h)) return h.size;
   uint64_t bodyAt = offset + kId3v2HeaderSize;
-  if (h.version < 4 && (h.flags & kUnsyncFlag)) {
+  if (wholeTagUnsynchronised(h)) {
     // The frame sizes count resynchronised bytes: read the tag whole, within
     // the cap.
     std::vector<uint8_t> body = src.read(bodyAt, static_cast<size_t>(std::min<uint64_t>(h.body, kMaxId3v2Read)));
@@ -124,7 +130,7 @@ uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info) {
     if (at >= bodySize) return std::vector<uint8_t>();
     return src.read(bodyAt + at, static_cast<size_t>(std::min<uint64_t>(want, bodySize - at)));
   };
-  readId3v2Frames(read, framesStart(read, h), bodySize, h.version, h.version == 4 && (h.flags & kUnsyncFlag), info);
+  readFrames(read, bodySize, h, info);
   return h.size;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FlacBlocks.h"
 #include "Formats.h"
 #include "SpanReader.h"
 #include "VorbisComment.h"
@@ -30,9 +31,6 @@ constexpr size_t kMaxIdentification = 512;
 // how far each search looks.
 constexpr int kMaxResyncs = 4;
 constexpr size_t kResyncWindow = 64 * 1024;
-constexpr uint8_t kFlacVorbisComment = 4;
-constexpr uint8_t kFlacPicture = 6;
-constexpr uint8_t kFlacLastBlock = 0x80;
 
 struct LogicalStream {
   explicit LogicalStream(MediaSource& src) : current(src) {}

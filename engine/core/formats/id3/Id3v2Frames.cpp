@@ -70,10 +70,6 @@ bool validId(const uint8_t* p, size_t n) {
   return true;
 }
 
-uint32_t syncsafe32(const uint8_t* p) {
-  return uint32_t(p[0] & 0x7F) << 21 | uint32_t(p[1] & 0x7F) << 14 | uint32_t(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
-}
-
 const char* imageTypeOfMime(const std::string& mime) {
   std::string m;
   for (char c : mime) m += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

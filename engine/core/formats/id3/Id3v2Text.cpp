@@ -120,4 +120,8 @@ std::string id3GenreText(const std::string& value) {
   return refinement.empty() ? names : refinement;
 }
 
+uint32_t syncsafe32(const uint8_t* p) {
+  return uint32_t(p[0] & 0x7F) << 21 | uint32_t(p[1] & 0x7F) << 14 | uint32_t(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
+}
+
 }  // namespace qrn

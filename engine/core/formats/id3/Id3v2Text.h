@@ -15,6 +15,9 @@ enum Id3Encoding : uint8_t { kId3Latin1 = 0, kId3Utf16 = 1, kId3Utf16Be = 2, kId
 // The bytes with unsynchronisation undone: every 0xFF 0x00 becomes 0xFF.
 std::vector<uint8_t> removeUnsync(const uint8_t* data, size_t n);
 
+// A synchsafe 32-bit number: four bytes of seven bits each, big-endian.
+uint32_t syncsafe32(const uint8_t* p);
+
 // Length of the first string in data (n bytes, in the given encoding) and,
 // in next, where the string after its terminator starts (n when the string
 // runs to the end).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../../ByteReader.h"
+#include "../FlacBlocks.h"
 #include "../mpeg/VideoSequence.h"
 
 namespace qrn {
@@ -54,9 +55,7 @@ void flac(ByteReader r, OggStreamType& t) {
   r.skip(4 + 4 + 10);  // "fLaC", metadata block header, block and frame size limits
   uint64_t bits = r.be64();
   if (r.failed()) return;
-  t.stream.sampleRate = static_cast<uint32_t>(bits >> 44);
-  t.stream.channels = static_cast<uint32_t>((bits >> 41) & 7) + 1;
-  t.stream.bitDepth = static_cast<uint32_t>((bits >> 36) & 31) + 1;
+  unpackFlacStreamInfo(bits, t.stream);
   // 0: the count is unknown, the last metadata block says where they end.
   t.headerPackets = headers == 0 ? 0 : 1 + headers;
   t.commentPrefix = 4;
