@@ -19,16 +19,19 @@ struct GuardFrame {
   Fault* fault;
 };
 
+void recordFault(const EXCEPTION_RECORD& record, Fault& fault) {
+  fault.code = record.ExceptionCode;
+  fault.address = record.ExceptionAddress;
+  fault.parameterCount = record.NumberParameters;
+  for (unsigned i = 0; i < 2 && i < record.NumberParameters; ++i)
+    fault.parameters[i] = static_cast<unsigned long>(record.ExceptionInformation[i]);
+}
+
 EXCEPTION_DISPOSITION __cdecl guardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
   // During an unwind the handler has nothing to clean up.
   if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) return ExceptionContinueSearch;
   auto* frame = static_cast<GuardFrame*>(establisher);
-  Fault& fault = *frame->fault;
-  fault.code = record->ExceptionCode;
-  fault.address = record->ExceptionAddress;
-  fault.parameterCount = record->NumberParameters;
-  for (unsigned i = 0; i < 2 && i < record->NumberParameters; ++i)
-    fault.parameters[i] = static_cast<unsigned long>(record->ExceptionInformation[i]);
+  recordFault(*record, *frame->fault);
   // Let the handlers the engine registered inside the call clean up, leaving
   // this frame at the head of the chain, then resume after the call.
   RtlUnwind(frame, nullptr, record, nullptr);
@@ -38,25 +41,43 @@ EXCEPTION_DISPOSITION __cdecl guardHandler(EXCEPTION_RECORD* record, void* estab
 GuardFrame* chainHead() { return reinterpret_cast<GuardFrame*>(__readfsdword(0)); }
 void setChainHead(GuardFrame* frame) { __writefsdword(0, reinterpret_cast<unsigned long>(frame)); }
 
+// The exceptions a processor raises for broken code, as opposed to those a
+// program raises on purpose (C++ exceptions, debugger notices), with the
+// name each is shown by.
+struct HardwareFault {
+  DWORD code;
+  const wchar_t* kind;
+};
+constexpr HardwareFault kHardwareFaults[] = {
+    {EXCEPTION_ACCESS_VIOLATION, L"アクセス違反"},
+    {EXCEPTION_IN_PAGE_ERROR, L"ページ読み込みエラー"},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, L"整数のゼロ除算"},
+    {EXCEPTION_INT_OVERFLOW, L"整数オーバーフロー"},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, L"不正な命令"},
+    {EXCEPTION_PRIV_INSTRUCTION, L"特権命令"},
+    {EXCEPTION_STACK_OVERFLOW, L"スタックオーバーフロー"},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, L"データの境界違反"},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, L"配列の範囲外アクセス"},
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, L"浮動小数点のゼロ除算"},
+    {EXCEPTION_FLT_INVALID_OPERATION, L"浮動小数点の不正な演算"},
+    {EXCEPTION_FLT_OVERFLOW, L"浮動小数点オーバーフロー"},
+    {EXCEPTION_FLT_UNDERFLOW, L"浮動小数点アンダーフロー"},
+    {EXCEPTION_FLT_INEXACT_RESULT, L"浮動小数点例外"},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, L"浮動小数点例外"},
+    {EXCEPTION_FLT_STACK_CHECK, L"浮動小数点例外"},
+};
+
+const HardwareFault* findHardwareFault(unsigned long code) {
+  for (const HardwareFault& f : kHardwareFaults)
+    if (f.code == code) return &f;
+  return nullptr;
+}
+
+bool isHardwareFault(DWORD code) { return findHardwareFault(code) != nullptr; }
+
 const wchar_t* kindOf(unsigned long code) {
-  switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return L"アクセス違反";
-    case EXCEPTION_IN_PAGE_ERROR: return L"ページ読み込みエラー";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return L"整数のゼロ除算";
-    case EXCEPTION_INT_OVERFLOW: return L"整数オーバーフロー";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return L"不正な命令";
-    case EXCEPTION_PRIV_INSTRUCTION: return L"特権命令";
-    case EXCEPTION_STACK_OVERFLOW: return L"スタックオーバーフロー";
-    case EXCEPTION_DATATYPE_MISALIGNMENT: return L"データの境界違反";
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return L"配列の範囲外アクセス";
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return L"浮動小数点のゼロ除算";
-    case EXCEPTION_FLT_INVALID_OPERATION: return L"浮動小数点の不正な演算";
-    case EXCEPTION_FLT_OVERFLOW: return L"浮動小数点オーバーフロー";
-    case EXCEPTION_FLT_UNDERFLOW: return L"浮動小数点アンダーフロー";
-    case EXCEPTION_FLT_INEXACT_RESULT: case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_STACK_CHECK: return L"浮動小数点例外";
-    default: return L"例外";
-  }
+  const HardwareFault* f = findHardwareFault(code);
+  return f ? f->kind : L"例外";
 }
 
 HMODULE moduleAt(const void* address) {
@@ -87,22 +108,6 @@ std::wstring moduleNameOf(const Fault& fault) {
   return name[0] ? name : L"(不明)";
 }
 
-// The exceptions a processor raises for broken code, as opposed to those a
-// program raises on purpose (C++ exceptions, debugger notices).
-bool isHardwareFault(DWORD code) {
-  switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: case EXCEPTION_IN_PAGE_ERROR: case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW: case EXCEPTION_ILLEGAL_INSTRUCTION: case EXCEPTION_PRIV_INSTRUCTION:
-    case EXCEPTION_STACK_OVERFLOW: case EXCEPTION_DATATYPE_MISALIGNMENT: case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO: case EXCEPTION_FLT_INVALID_OPERATION: case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_UNDERFLOW: case EXCEPTION_FLT_INEXACT_RESULT: case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_STACK_CHECK:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // What the vectored handler watches for; one watch at a time, on the one
 // thread that runs the job.
 struct Watch {
@@ -119,13 +124,8 @@ LONG CALLBACK witnessHandler(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_CONTINUE_SEARCH;
   HMODULE module = moduleAt(record->ExceptionAddress);
   if (gWatch.within && module != gWatch.within) return EXCEPTION_CONTINUE_SEARCH;
-  Fault& fault = *gWatch.fault;
-  fault.code = record->ExceptionCode;
-  fault.address = record->ExceptionAddress;
-  fault.parameterCount = record->NumberParameters;
-  for (unsigned i = 0; i < 2 && i < record->NumberParameters; ++i)
-    fault.parameters[i] = static_cast<unsigned long>(record->ExceptionInformation[i]);
-  moduleFileName(module, fault.module);
+  recordFault(*record, *gWatch.fault);
+  moduleFileName(module, gWatch.fault->module);
   gWatch.seen = true;
   return EXCEPTION_CONTINUE_SEARCH;
 }

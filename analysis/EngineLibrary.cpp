@@ -48,15 +48,15 @@ std::wstring pathVariable() {
   return path;
 }
 
-// The flags that keep the current folder and PATH out of the search for the
-// engine's own imports, where the system has them (Windows 8, and 7 and Vista
-// with their loader update); null elsewhere, where the process's DLL folder
-// setting does that job.
-DWORD safeSearchFlags() {
+// The load flags for the engine: its own imports are looked for beside it.
+// Where the system has the search flags (Windows 8, and 7 and Vista with
+// their loader update), they also keep the current folder and PATH out;
+// elsewhere the process's DLL folder setting keeps the current folder out.
+DWORD engineLoadFlags() {
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   if (kernel && GetProcAddress(kernel, "AddDllDirectory"))
     return LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
-  return 0;
+  return LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ vcl::UniqueModule LoadEngineLibrary() {
                           systemFolder(GetWindowsDirectoryW), pathVariable());
   // The engine's imports are looked for in its own folder first, and never in
   // the current folder.
-  const DWORD searchFlags = safeSearchFlags();
+  const DWORD loadFlags = engineLoadFlags();
   for (const std::wstring& folder : folders) {
     const std::wstring path = folder + kEngineFileName;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
@@ -104,10 +104,7 @@ vcl::UniqueModule LoadEngineLibrary() {
     bool faulted = false;
     HMODULE module = witnessedCall(
         [&] {
-          return guardedCall([&] {
-            return searchFlags ? LoadLibraryExW(path.c_str(), nullptr, searchFlags)
-                               : LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-          });
+          return guardedCall([&] { return LoadLibraryExW(path.c_str(), nullptr, loadFlags); });
         },
         nullptr, fault, faulted);
     if (module) return vcl::UniqueModule(module);

@@ -94,7 +94,6 @@ for %walk% %%f in (%patterns%) do (
     )
   )
 )
-:walked
 popd
 del "%listing%" 2>nul
 if defined stopped echo Stopped: qrn.dll could not be loaded, so no file can be analysed.

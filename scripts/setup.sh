@@ -8,7 +8,7 @@ need_install=0
 have() { command -v "$1" >/dev/null 2>&1; }
 
 for tool in i686-w64-mingw32-g++-posix cmake ninja wine Xvfb qemu-i386-static xdpyinfo \
-            ffmpeg ffprobe wavpack clang-14 hyperfine zip unzip; do
+            ffmpeg ffprobe wavpack clang-14 hyperfine zip unzip python3; do
   have "$tool" || need_install=1
 done
 [ -f /usr/lib/i386-linux-gnu/wine/i386-unix/ntdll.so ] || need_install=1
