@@ -153,11 +153,8 @@ bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
     uint64_t size = ByteReader::loadBe32(h + 4);
     uint64_t body = pos + kChunkHeader;
     bool cut = size > fileSize - body;
-    // The first bytes of the body, at most cap of them (none of an empty body).
-    auto bodyBytes = [&](size_t cap) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(size, cap));
-      return n ? src.read(body, n) : std::vector<uint8_t>();
-    };
+    // The first bytes of the body, at most cap of them.
+    auto bodyBytes = [&](size_t cap) { return src.read(body, static_cast<size_t>(std::min<uint64_t>(size, cap))); };
 
     if (id == bigEndianCode("COMM") && !comm.found) {
       readComm(bodyBytes(kAifcCommSize), aifc, comm);

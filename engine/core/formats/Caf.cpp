@@ -104,11 +104,8 @@ bool parseCaf(MediaSource& src, uint32_t, MediaInfo& info) {
     if (signedSize < 0) break;
     uint64_t size = static_cast<uint64_t>(signedSize);
     bool cut = size > fileSize - body;
-    // The first bytes of the body, at most cap of them (none of an empty body).
-    auto bodyBytes = [&](size_t cap) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(size, cap));
-      return n ? src.read(body, n) : std::vector<uint8_t>();
-    };
+    // The first bytes of the body, at most cap of them.
+    auto bodyBytes = [&](size_t cap) { return src.read(body, static_cast<size_t>(std::min<uint64_t>(size, cap))); };
 
     if (type == bigEndianCode("desc") && !haveDesc) {
       auto bytes = bodyBytes(kCafDescriptionSize);

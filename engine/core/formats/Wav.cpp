@@ -19,7 +19,6 @@ namespace qrn {
 namespace {
 
 // Bodies read whole; larger ones are read up to these sizes.
-constexpr size_t kMaxFormatChunk = 256;
 constexpr size_t kMaxDs64Chunk = 1024;
 // An id3 chunk is read in a first window, which holds the text frames
 // before the padding of most tags; only when the window ends inside frames
@@ -74,10 +73,7 @@ void readTags(MediaSource& src, const TagChunks& t, MediaInfo& info) {
     readId3v2(tag.data(), tag.size(), info);
   }
   if (t.haveInfo) readInfoList(src, t.info, info);
-  if (t.haveBext) {
-    std::vector<uint8_t> body = readChunkBody(src, t.bext, kBextTextFields);
-    readBext(ByteReader(body.data(), body.size()), info);
-  }
+  if (t.haveBext) readBext(src, t.bext, info);
 }
 
 }  // namespace
@@ -118,8 +114,7 @@ bool parseWav(MediaSource& src, uint32_t, MediaInfo& info) {
       if (rf64 && riffSize == kUnknownChunkSize && ds64.riffSize && ds64.riffSize <= UINT64_MAX - kRiffSizeEnd)
         walk.setEnd(kRiffSizeEnd + ds64.riffSize);
     } else if (c.id == fourCc("fmt ") && !haveFmt) {
-      std::vector<uint8_t> body = readChunkBody(src, c, kMaxFormatChunk);
-      haveFmt = readWaveFormat(ByteReader(body.data(), body.size()), fmt);
+      haveFmt = readFormatChunk(src, c, fmt);
     } else if (c.id == fourCc("fact") && c.size >= 4) {
       std::vector<uint8_t> body = readChunkBody(src, c, 4);
       if (body.size() == 4) factSamples = ByteReader::loadLe32(body.data());

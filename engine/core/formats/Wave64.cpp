@@ -20,7 +20,6 @@ constexpr uint64_t kChunkHeader = 24;
 constexpr uint64_t kAlignment = 8;
 // The file header: the riff GUID, the file size, the wave GUID.
 constexpr uint64_t kFileHeader = 40;
-constexpr size_t kMaxFormatChunk = 256;
 // Writers that cannot seek back (a pipe) leave one of these in the file and
 // data sizes.
 constexpr uint64_t kStreamedSize = 0x7FFFFFFFFFFFFFFF;
@@ -80,8 +79,7 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
       }
       bodySize = dataSize;
     } else if (isWaveGuid(h.data(), "fmt ") && !haveFmt) {
-      std::vector<uint8_t> b = readChunkBody(src, body, kMaxFormatChunk);
-      haveFmt = readWaveFormat(ByteReader(b.data(), b.size()), fmt);
+      haveFmt = readFormatChunk(src, body, fmt);
     } else if (isWaveGuid(h.data(), "fact") && bodySize >= 8) {
       std::vector<uint8_t> b = readChunkBody(src, body, 8);
       factSamples = ByteReader(b.data(), b.size()).le64();
@@ -108,10 +106,7 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
   // A LIST as in WAV (its type, then RIFF items with 32-bit sizes) before
   // bext, as in WAV.
   if (haveList) readInfoList(src, list, info);
-  if (haveBext) {
-    std::vector<uint8_t> b = readChunkBody(src, bext, kBextTextFields);
-    readBext(ByteReader(b.data(), b.size()), info);
-  }
+  if (haveBext) readBext(src, bext, info);
   if (!haveFmt) return true;
 
   StreamInfo s = waveFormatStream(fmt);

@@ -88,6 +88,18 @@ bool ChunkWalk::next(ChunkRef& out) {
   return true;
 }
 
+namespace {
+
+// Larger fmt chunks carry codec data the stream line does not need.
+constexpr size_t kMaxFormatChunk = 256;
+
+}  // namespace
+
+bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out) {
+  std::vector<uint8_t> body = readChunkBody(src, fmt, kMaxFormatChunk);
+  return readWaveFormat(ByteReader(body.data(), body.size()), out);
+}
+
 std::vector<uint8_t> readChunkBody(MediaSource& src, const ChunkRef& chunk, size_t cap) {
   size_t n = chunk.size < cap ? static_cast<size_t>(chunk.size) : cap;
   return src.read(chunk.offset, n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../MediaSource.h"
+#include "../Riff.h"
 
 namespace qrn {
 
@@ -73,5 +74,8 @@ bool isPlausibleChunkId(uint32_t id);
 
 // Up to `cap` bytes of the chunk's body (fewer when the file ends first).
 std::vector<uint8_t> readChunkBody(MediaSource& src, const ChunkRef& chunk, size_t cap);
+
+// Reads a fmt chunk (WAV, Wave64) as readWaveFormat decodes it.
+bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out);
 
 }  // namespace qrn

@@ -31,8 +31,9 @@ constexpr size_t kBextOriginator = 32;
 constexpr size_t kBextOriginatorReference = 32;
 constexpr size_t kBextDate = 10;
 constexpr size_t kBextTime = 8;
-static_assert(kBextDescription + kBextOriginator + kBextOriginatorReference + kBextDate + kBextTime ==
-              kBextTextFields);
+// The fixed text fields at the start of bext, all that is read of it.
+constexpr size_t kBextTextFields =
+    kBextDescription + kBextOriginator + kBextOriginatorReference + kBextDate + kBextTime;
 
 const char* infoKey(uint32_t id) {
   for (const auto& item : kInfoItems)
@@ -67,7 +68,9 @@ void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info) {
   if (r.le32() == fourCc("INFO")) readInfoItems(r, info);
 }
 
-void readBext(ByteReader body, MediaInfo& info) {
+void readBext(MediaSource& src, const ChunkRef& bext, MediaInfo& info) {
+  std::vector<uint8_t> bytes = readChunkBody(src, bext, kBextTextFields);
+  ByteReader body(bytes.data(), bytes.size());
   addTag(info, "description", textField(body, kBextDescription));
   addTag(info, "originator", textField(body, kBextOriginator));
   // The originator reference is an identifier, not for people.

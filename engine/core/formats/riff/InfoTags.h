@@ -14,9 +14,6 @@ namespace qrn {
 // Most bytes of a LIST INFO body read; a list this large is all padding or
 // damage, and its first items are still read.
 constexpr size_t kMaxInfoList = 64 * 1024;
-// The fixed text fields at the start of bext: description (256),
-// originator (32), originator reference (32), date (10) and time (8).
-constexpr size_t kBextTextFields = 338;
 
 // Adds the items of a LIST INFO body (after the "INFO" type) to info's tags:
 // title, artist, album, track, date, genre, comment, "commissioned" and a
@@ -27,9 +24,9 @@ void readInfoItems(ByteReader items, MediaInfo& info);
 // Reads a LIST INFO chunk (up to kMaxInfoList bytes of it) into info's tags.
 void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info);
 
-// Adds a bext body's description (as the comment), originator and
+// Adds a bext chunk's description (as the comment), originator and
 // origination date and time (as the date, "2024-05-01 12:34:56") to info's
 // tags. A body shorter than the fields gives what it holds.
-void readBext(ByteReader body, MediaInfo& info);
+void readBext(MediaSource& src, const ChunkRef& bext, MediaInfo& info);
 
 }  // namespace qrn
