@@ -7,8 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "BigEndianBytes.h"
 #include "PieceFile.h"
+#include "TestBytes.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/BigEndianCode.h"
 #include "core/formats/SampleRate.h"
@@ -148,8 +149,6 @@ Bytes comm(uint16_t channels, uint32_t frames, uint16_t bits, const std::string&
 // SSND with `bytes` of sound data (zeros); size overrides the chunk's size.
 Bytes ssnd(uint32_t bytes) { return chunk("SSND", Bytes(8 + bytes, 0)); }
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 // An ID3v2.4 tag with one UTF-8 TIT2 frame, padded to `size` bytes.
 Bytes id3Title(const std::string& title, size_t size) {
   Bytes frame = {3};
@@ -185,12 +184,6 @@ Bytes withFormSize(Bytes file, uint32_t size) {
 Bytes withoutLastByte(Bytes file) {
   file.pop_back();
   return file;
-}
-
-std::string tagOf(const MediaInfo& info, const std::string& key) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key) return v;
-  return "";
 }
 
 struct FileCase {

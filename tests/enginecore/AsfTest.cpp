@@ -9,6 +9,7 @@
 
 #include "ByteWriter.h"
 #include "PieceFile.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/FrameRateGuess.h"
 #include "core/formats/asf/DataPackets.h"
@@ -239,12 +240,6 @@ MediaInfo analyzeBytes(const Bytes& bytes, uint64_t size, uint64_t* read = nullp
   MediaInfo info = analyzeMedia(file, 0);
   if (read) *read = file.total();
   return info;
-}
-
-std::string tagOf(const MediaInfo& info, const std::string& key) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key) return v;
-  return "";
 }
 
 TEST(AsfMetadata, ItemsBecomeTagsAndCover) {

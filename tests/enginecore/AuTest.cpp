@@ -2,7 +2,7 @@
 // damaged sizes, and the annotation's lines as tags.
 #include <gtest/gtest.h>
 
-#include "BigEndianBytes.h"
+#include "TestBytes.h"
 #include "PieceFile.h"
 #include "core/Analyze.h"
 

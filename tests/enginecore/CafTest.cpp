@@ -7,8 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "BigEndianBytes.h"
 #include "PieceFile.h"
+#include "TestBytes.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/caf/Description.h"
 
@@ -102,12 +103,6 @@ Bytes caf(const Bytes& chunks) {
 // 48 kHz stereo 16-bit PCM.
 Bytes pcmDesc() { return desc("lpcm", 48000, 4, 1, 2, 16); }
 Bytes pcmData(uint32_t frames) { return cafChunk("data", Bytes(4 + 4 * frames, 0)); }
-
-std::string tagOf(const MediaInfo& info, const std::string& key) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key) return v;
-  return "";
-}
 
 struct FileCase {
   const char* name;

@@ -31,6 +31,7 @@
 #include <sstream>
 
 #include "MediaFiles.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/Formatter.h"
 
@@ -182,12 +183,6 @@ std::string ffprobeTag(const Fields& f, const std::string& prefix, const std::st
   return "";
 }
 
-std::string ourTag(const MediaInfo& info, const std::string& key) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key) return v;
-  return "";
-}
-
 class Conformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Conformance, MatchesFfprobe) {
@@ -243,7 +238,7 @@ TEST_P(Conformance, MatchesFfprobe) {
     std::string theirs = ffprobeTag(f, "format.tags.", tag.ffprobe);
     // Ogg keeps its comments with the stream they belong to.
     if (theirs.empty()) theirs = ffprobeTag(f, "streams.stream.0.tags.", tag.ffprobe);
-    if (!theirs.empty()) EXPECT_EQ(ourTag(info, tag.ours), theirs) << "tag " << tag.ours << "\n" << text;
+    if (!theirs.empty()) EXPECT_EQ(tagOf(info, tag.ours), theirs) << "tag " << tag.ours << "\n" << text;
   }
 }
 

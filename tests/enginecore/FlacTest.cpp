@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PieceFile.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/Text.h"
 #include "core/formats/Language.h"
@@ -71,12 +72,6 @@ Bytes pictureHead(uint32_t type, const Bytes& signature, uint32_t dataLength, ui
   return b;
 }
 constexpr uint32_t kPictureFields = 32 + 10;  // fixed fields and the MIME type
-
-bool hasTag(const MediaInfo& info, const std::string& key, const std::string& value) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key && v == value) return true;
-  return false;
-}
 
 struct Block {
   Bytes head;        // written bytes

@@ -12,12 +12,11 @@
 
 #include "MediaFiles.h"
 #include "PieceFile.h"
+#include "TestBytes.h"
 #include "core/Analyze.h"
 
 namespace qrn::test {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kUnknownSize = ~0ull;
 
@@ -58,11 +57,6 @@ Bytes floatEl(uint32_t id, double v) {
 Bytes strEl(uint32_t id, const char* s) { return el(id, Bytes(s, s + std::strlen(s))); }
 Bytes block(int16_t time) {
   return el(0xA3, Bytes{0x81, static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time), 0x80, 0, 0});
-}
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 Bytes header(const char* docType) { return el(0x1A45DFA3, {uintEl(0x4286, 1), strEl(0x4282, docType)}); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PieceFile.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 
 namespace qrn::test {
@@ -253,12 +254,6 @@ TEST(Ogg, EachCodecFromItsFirstPacketAndItsLastGranule) {
     EXPECT_NEAR(mi.duration, c.duration, 1e-9);
     EXPECT_FALSE(mi.truncated);
   }
-}
-
-bool hasTag(const MediaInfo& info, const std::string& key, const std::string& value) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key && v == value) return true;
-  return false;
 }
 
 // Theora, Vorbis and Opus interleaved, their headers at the start and their

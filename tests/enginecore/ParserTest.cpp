@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "MediaFiles.h"
+#include "TestTags.h"
 #include "core/Analyze.h"
 
 namespace qrn {
@@ -42,12 +43,6 @@ class SplicedFile : public FileAccess {
 };
 
 std::vector<uint8_t> fixture(const std::string& name) { return readFile(mediaDir() + "/" + name); }
-
-bool hasTag(const MediaInfo& info, const std::string& key, const std::string& value) {
-  for (const auto& [k, v] : info.tags)
-    if (k == key && v == value) return true;
-  return false;
-}
 
 struct WavPackCase {
   const char* file;

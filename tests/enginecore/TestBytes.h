@@ -38,5 +38,13 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
+inline Bytes operator+(const Bytes& a, const Bytes& b) { return cat({a, b}); }
+
+// Appending forms, for builders that write a file field by field.
+inline void putBe(Bytes& out, uint64_t v, int width) {
+  Bytes b = be(v, width);
+  out.insert(out.end(), b.begin(), b.end());
+}
+inline void putText(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
 
 }  // namespace qrn::test
