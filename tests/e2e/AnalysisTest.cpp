@@ -28,13 +28,25 @@ std::vector<std::string> callsIn(const Sandbox& sandbox) {
 
 // --- The library cannot be loaded -------------------------------------------
 
+// Runs the program with another folder as the current one, as a batch file
+// started elsewhere does.
+RunResult runFrom(const Sandbox& program, const std::wstring& arguments, const Sandbox& current) {
+  harness::RunOptions options;
+  options.workDir = current.dir();
+  return program.run(arguments, options);
+}
+
+void expectCannotLoad(const RunResult& run) {
+  expectCleanEnd(run);
+  expectMessageBox(run, kCannotLoad);
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
 TEST(MissingLibrary, ShowsBoxAndEndsWithOneWithoutReport) {
   Sandbox sandbox(L"");
   ASSERT_TRUE(harness::writeFileBytes(sandbox / L"clip.mp4", std::string(64, '\0')));
   RunResult run = sandbox.run(L"-i clip.mp4");
-  expectCleanEnd(run);
-  expectMessageBox(run, kCannotLoad);
-  EXPECT_EQ(run.exitCode, 1u);
+  expectCannotLoad(run);
   EXPECT_FALSE(harness::pathExists(sandbox / kReportName));
 }
 
@@ -49,12 +61,8 @@ TEST(EngineImports, PlantedInCurrentFolderAreNotLoaded) {
   Sandbox program(L"with-dependency");
   Sandbox planted(L"");
   ASSERT_TRUE(harness::copyFile(dependencyPath(), planted / L"qrndep.dll"));
-  harness::RunOptions options;
-  options.workDir = planted.dir();
-  RunResult run = program.run(L"-i clip.mp4", options);
-  expectCleanEnd(run);
-  expectMessageBox(run, kCannotLoad);
-  EXPECT_EQ(run.exitCode, 1u);
+  RunResult run = runFrom(program, L"-i clip.mp4", planted);
+  expectCannotLoad(run);
   EXPECT_FALSE(harness::pathExists(planted / L"qrndep-loaded.txt"));
   EXPECT_FALSE(program.engineLoaded());
 }
@@ -63,9 +71,7 @@ TEST(EngineImports, BesideTheEngineAreLoaded) {
   Sandbox program(L"with-dependency", "version=42\n");
   ASSERT_TRUE(harness::copyFile(dependencyPath(), program / L"qrndep.dll"));
   Sandbox elsewhere(L"");
-  harness::RunOptions options;
-  options.workDir = elsewhere.dir();
-  RunResult run = program.run(L"-i clip.mp4 -ofolder " + program.dir(), options);
+  RunResult run = runFrom(program, L"-i clip.mp4 -ofolder " + program.dir(), elsewhere);
   expectCleanEnd(run);
   EXPECT_TRUE(run.boxes.empty());
   EXPECT_EQ(run.exitCode, 0u);
@@ -75,12 +81,8 @@ TEST(EngineImports, BesideTheEngineAreLoaded) {
 TEST(MissingLibrary, PlantedLibraryInCurrentFolderIsNotLoaded) {
   Sandbox program(L"");
   Sandbox planted(L"complete");
-  harness::RunOptions options;
-  options.workDir = planted.dir();
-  RunResult run = program.run(L"-i clip.mp4", options);
-  expectCleanEnd(run);
-  expectMessageBox(run, kCannotLoad);
-  EXPECT_EQ(run.exitCode, 1u);
+  RunResult run = runFrom(program, L"-i clip.mp4", planted);
+  expectCannotLoad(run);
   EXPECT_FALSE(planted.engineLoaded());
   EXPECT_FALSE(harness::pathExists(planted / kReportName));
 }
