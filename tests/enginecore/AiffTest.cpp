@@ -11,8 +11,8 @@
 #include "TestBytes.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
-#include "core/formats/BigEndianCode.h"
-#include "core/formats/SampleRate.h"
+#include "core/formats/common/BigEndianCode.h"
+#include "core/formats/common/SampleRate.h"
 #include "core/formats/aiff/Compression.h"
 #include "core/formats/aiff/Extended80.h"
 

@@ -11,7 +11,7 @@
 #include "PieceFile.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
-#include "core/formats/FrameRateGuess.h"
+#include "core/formats/common/FrameRateGuess.h"
 #include "core/formats/asf/DataPackets.h"
 #include "core/formats/asf/Guid.h"
 #include "core/formats/asf/LanguageTag.h"

@@ -10,9 +10,9 @@
 
 #include "core/MediaSource.h"
 #include "core/formats/Formats.h"
-#include "core/formats/audio/Ac3Header.h"
-#include "core/formats/audio/AdtsHeader.h"
-#include "core/formats/audio/DtsHeader.h"
+#include "core/formats/codec/Ac3Header.h"
+#include "core/formats/codec/AdtsHeader.h"
+#include "core/formats/codec/DtsHeader.h"
 #include "core/formats/audio/FrameSampler.h"
 
 namespace qrn {

@@ -11,7 +11,7 @@
 #include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/Text.h"
-#include "core/formats/Language.h"
+#include "core/formats/tags/Language.h"
 
 namespace qrn::test {
 namespace {

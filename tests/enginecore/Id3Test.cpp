@@ -9,8 +9,8 @@
 #include "PieceFile.h"
 #include "core/Analyze.h"
 #include "core/formats/Formats.h"
-#include "core/formats/Id3.h"
-#include "core/formats/id3/Id3v2Text.h"
+#include "core/formats/tags/Id3.h"
+#include "core/formats/tags/Id3v2Text.h"
 
 namespace qrn {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/formats/MpegAudio.h"
+#include "core/formats/codec/MpegAudioHeader.h"
 
 namespace qrn {
 namespace {

@@ -1,6 +1,6 @@
 #include "Compression.h"
 
-#include "../BigEndianCode.h"
+#include "../common/BigEndianCode.h"
 
 namespace qrn {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "../../Text.h"
-#include "../Riff.h"
+#include "../riff/WaveFormat.h"
 #include "Guid.h"
 
 namespace qrn::asf {

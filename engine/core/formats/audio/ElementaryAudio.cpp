@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "AudioTags.h"
+#include "../tags/AudioTags.h"
 
 namespace qrn {
 

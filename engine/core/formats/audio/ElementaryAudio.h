@@ -7,7 +7,7 @@
 
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
-#include "AudioFrame.h"
+#include "../codec/AudioFrame.h"
 #include "FrameSampler.h"
 
 namespace qrn {

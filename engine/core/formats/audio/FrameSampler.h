@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "../../MediaSource.h"
-#include "AudioFrame.h"
+#include "../codec/AudioFrame.h"
 
 namespace qrn {
 

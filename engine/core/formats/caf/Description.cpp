@@ -3,9 +3,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "../AacConfig.h"
-#include "../BigEndianCode.h"
-#include "../SampleRate.h"
+#include "../codec/AacConfig.h"
+#include "../common/BigEndianCode.h"
+#include "../common/SampleRate.h"
 
 namespace qrn {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "../AacConfig.h"
-#include "../BigEndianCode.h"
-#include "../MpegAudio.h"
-#include "../mpeg/BitReader.h"
-#include "../mpeg/H264Sps.h"
-#include "../mpeg/HevcSps.h"
+#include "../codec/AacConfig.h"
+#include "../common/BigEndianCode.h"
+#include "../codec/MpegAudioHeader.h"
+#include "../codec/BitReader.h"
+#include "../codec/H264Sps.h"
+#include "../codec/HevcSps.h"
 
 namespace qrn::flv {
 

@@ -1,6 +1,6 @@
 #include "BlockTimes.h"
 
-#include "../FrameSpacing.h"
+#include "../common/FrameSpacing.h"
 #include "Ebml.h"
 #include "Ids.h"
 

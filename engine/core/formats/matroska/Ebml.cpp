@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../TagText.h"
+#include "../tags/TagText.h"
 
 namespace qrn {
 

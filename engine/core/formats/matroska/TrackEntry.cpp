@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "../AacConfig.h"
-#include "../Language.h"
-#include "../mpeg/VideoSequence.h"
+#include "../codec/AacConfig.h"
+#include "../tags/Language.h"
+#include "../codec/MpegVideoSequence.h"
 #include "Ebml.h"
 #include "Ids.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../../ByteReader.h"
-#include "../BigEndianCode.h"
+#include "../common/BigEndianCode.h"
 
 namespace qrn {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../AacConfig.h"
+#include "../codec/AacConfig.h"
 #include "Box.h"
 
 namespace qrn {

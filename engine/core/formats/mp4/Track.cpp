@@ -1,7 +1,7 @@
 #include "Track.h"
 
 #include "../../Text.h"
-#include "../mpeg/VideoSequence.h"
+#include "../codec/MpegVideoSequence.h"
 #include "Box.h"
 #include "DurationTally.h"
 #include "Language.h"

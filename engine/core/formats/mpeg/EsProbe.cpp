@@ -1,11 +1,11 @@
 #include "EsProbe.h"
 
 #include "../../ByteReader.h"
-#include "../AacConfig.h"
-#include "../MpegAudio.h"
-#include "H264Sps.h"
-#include "HevcSps.h"
-#include "VideoSequence.h"
+#include "../codec/AacConfig.h"
+#include "../codec/MpegAudioHeader.h"
+#include "../codec/H264Sps.h"
+#include "../codec/HevcSps.h"
+#include "../codec/MpegVideoSequence.h"
 
 namespace qrn {
 

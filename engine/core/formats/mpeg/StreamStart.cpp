@@ -1,9 +1,9 @@
 #include "StreamStart.h"
 
-#include "../MpegAudio.h"
-#include "H264Sps.h"
-#include "StartCodes.h"
-#include "VideoSequence.h"
+#include "../codec/MpegAudioHeader.h"
+#include "../codec/H264Sps.h"
+#include "../codec/StartCodes.h"
+#include "../codec/MpegVideoSequence.h"
 
 namespace qrn {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../FrameSpacing.h"
+#include "../common/FrameSpacing.h"
 #include "AudioDelay.h"
 #include "Pes.h"
 #include "StreamStart.h"

@@ -1,7 +1,7 @@
 #include "Chunks.h"
 
 #include "../../ByteReader.h"
-#include "../Riff.h"
+#include "WaveFormat.h"
 
 namespace qrn {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../MediaSource.h"
-#include "../Riff.h"
+#include "WaveFormat.h"
 
 namespace qrn {
 

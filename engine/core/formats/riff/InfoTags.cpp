@@ -5,7 +5,7 @@
 
 #include "../../Tags.h"
 #include "../../Text.h"
-#include "../Riff.h"
+#include "WaveFormat.h"
 
 namespace qrn {
 

@@ -1,0 +1,197 @@
+// AIFF and AIFF-C: the FORM's chunks are walked by positioned reads of their
+// headers, so large chunks anywhere (application data, annotations, ID3 tags
+// with pictures) and the sound data itself are stepped over by their sizes.
+// COMM gives the stream, SSND the size of the sound data, and NAME, AUTH,
+// ANNO, (c) and ID3 chunks the tags.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../../ByteReader.h"
+#include "../../Rates.h"
+#include "../../Tags.h"
+#include "../../Text.h"
+#include "../common/BigEndianCode.h"
+#include "../Formats.h"
+#include "../tags/Id3.h"
+#include "../common/SampleRate.h"
+#include "Compression.h"
+#include "Extended80.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr size_t kFormHeader = 12;
+constexpr size_t kChunkHeader = 8;
+// Chunk headers visited at most; real files have a handful.
+constexpr int kMaxChunks = 1024;
+// COMM of AIFF; AIFF-C adds the compression type (and its name, unused).
+constexpr size_t kCommSize = 18;
+constexpr size_t kAifcCommSize = 22;
+// SSND starts with the offset of the sound data and a block size.
+constexpr size_t kSsndHeader = 8;
+// Most bytes read of a text chunk; the report shows far fewer.
+constexpr size_t kMaxTextChunk = 1024;
+// Most bytes read of an ID3 chunk: its text frames come first, a picture
+// beyond them need not be read.
+constexpr size_t kMaxId3Chunk = 64 * 1024;
+
+struct Comm {
+  bool found = false;
+  uint16_t channels = 0;
+  uint32_t frames = 0;        // sample frames, or packets for packetised codecs
+  uint16_t sampleSize = 0;
+  double rate = 0;            // Hz, exact
+  uint32_t compression = bigEndianCode("NONE");
+};
+
+struct Sound {
+  bool found = false;
+  uint64_t bytes = 0;         // sound data present in the file
+  bool cut = false;           // the file ends inside it
+};
+
+struct Text {
+  const char* key;
+  std::string value;
+};
+
+const char* textKey(uint32_t id) {
+  switch (id) {
+    case bigEndianCode("NAME"): return "title";
+    case bigEndianCode("AUTH"): return "artist";
+    case bigEndianCode("ANNO"): return "comment";
+    case bigEndianCode("(c) "): return "copyright";
+    default: return nullptr;
+  }
+}
+
+// Length of data[0..n) without a UTF-8 sequence cut off at its end, so that
+// a value cut at kMaxTextChunk is still recognised as UTF-8.
+size_t withoutCutSequence(const uint8_t* data, size_t n) {
+  for (size_t back = 1; back <= 4 && back <= n; ++back) {
+    uint8_t b = data[n - back];
+    if ((b & 0xC0) == 0x80) continue;  // continuation byte: look further back
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
+void readComm(const std::vector<uint8_t>& body, bool aifc, Comm& comm) {
+  if (body.size() < kCommSize) return;
+  ByteReader r(body.data(), body.size());
+  comm.channels = r.be16();
+  comm.frames = r.be32();
+  comm.sampleSize = r.be16();
+  comm.rate = extended80ToDouble(r.here());
+  r.skip(kExtended80Size);
+  // An AIFF-C COMM too short for its compression type is taken as PCM.
+  if (aifc && body.size() >= kAifcCommSize) comm.compression = r.be32();
+  comm.found = true;
+}
+
+StreamInfo soundStream(const Comm& comm, const Sound& sound) {
+  StreamInfo s;
+  s.kind = StreamKind::Audio;
+  AiffCodec codec = aiffCodec(comm.compression, comm.sampleSize);
+  s.codec = codec.codec;
+  s.bitDepth = codec.bitDepth;
+  s.channels = comm.channels;
+  s.sampleRate = wholeHertz(comm.rate);
+  bool rateKnown = s.sampleRate != 0;
+
+  uint64_t frames = uint64_t(comm.frames) * codec.packetFrames;
+  uint64_t packetBytes = uint64_t(codec.packetBytes) * comm.channels;
+  if (sound.found && packetBytes) {
+    uint64_t present = sound.bytes / packetBytes * codec.packetFrames;
+    // A streamed file counts no frames; a cut one has fewer than it says.
+    if (comm.frames == 0 || (sound.cut && present < frames)) frames = present;
+  }
+  if (rateKnown && frames) s.duration = double(frames) / comm.rate;
+  if (rateKnown && packetBytes)
+    s.bitRate = bitRateOf(packetBytes, codec.packetFrames / comm.rate);
+  else if (sound.found && s.duration > 0)
+    s.bitRate = bitRateOf(sound.bytes, s.duration);
+  return s;
+}
+
+}  // namespace
+
+bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  ByteReader header(probe.data(), probe.size());
+  if (header.be32() != bigEndianCode("FORM")) return false;
+  uint32_t formSize = header.be32();
+  uint32_t formType = header.be32();
+  if (header.failed()) return false;
+  bool aifc = formType == bigEndianCode("AIFC");
+  if (!aifc && formType != bigEndianCode("AIFF")) return false;
+  info.container = aifc ? "AIFF-C" : "AIFF";
+
+  const uint64_t fileSize = src.size();
+  // A streamed file leaves the FORM size 0; a damaged one may give less than
+  // its type. Either way the chunks run to the end of the file.
+  bool sized = formSize >= kFormHeader - kChunkHeader;
+  uint64_t end = fileSize;
+  if (sized) {
+    uint64_t declared = kChunkHeader + uint64_t(formSize);
+    // A last chunk of odd size may lack its pad byte: that is no cut.
+    if (declared > fileSize && declared - fileSize > 1) info.truncated = true;
+    end = std::min(declared, fileSize);
+  }
+
+  Comm comm;
+  Sound sound;
+  std::vector<Text> texts;
+  uint64_t pos = kFormHeader;
+  for (int i = 0; i < kMaxChunks && pos <= end && kChunkHeader <= end - pos; ++i) {
+    uint8_t h[kChunkHeader];
+    if (!src.readExact(pos, h, kChunkHeader)) break;
+    uint32_t id = ByteReader::loadBe32(h);
+    uint64_t size = ByteReader::loadBe32(h + 4);
+    uint64_t body = pos + kChunkHeader;
+    bool cut = size > fileSize - body;
+    // The first bytes of the body, at most cap of them.
+    auto bodyBytes = [&](size_t cap) { return src.read(body, static_cast<size_t>(std::min<uint64_t>(size, cap))); };
+
+    if (id == bigEndianCode("COMM") && !comm.found) {
+      readComm(bodyBytes(kAifcCommSize), aifc, comm);
+    } else if (id == bigEndianCode("SSND") && !sound.found) {
+      // Streamed: sizes are left 0 and the sound data runs to the end of the file.
+      if (!sized && size == 0) size = fileSize - body;
+      uint8_t s[kSsndHeader];
+      if (size >= kSsndHeader && src.readExact(body, s, kSsndHeader)) {
+        uint64_t offset = ByteReader::loadBe32(s);
+        uint64_t present = std::min(size, fileSize - body) - kSsndHeader;
+        sound.found = true;
+        sound.bytes = offset > present ? 0 : present - offset;
+        sound.cut = cut;
+      }
+    } else if (id == bigEndianCode("ID3 ") || id == bigEndianCode("id3 ")) {
+      auto tag = bodyBytes(kMaxId3Chunk);
+      readId3v2(tag.data(), tag.size(), info);
+    } else if (const char* key = textKey(id)) {
+      auto text = bodyBytes(kMaxTextChunk);
+      size_t n = size > kMaxTextChunk ? withoutCutSequence(text.data(), text.size()) : text.size();
+      if (n) texts.push_back({key, utf8OrLatin1(text.data(), n)});
+    }
+    if (cut) {
+      info.truncated = true;
+      break;
+    }
+    // Bodies of odd size are followed by one pad byte.
+    pos = body + size + (size & 1);
+  }
+
+  // ID3 frames were read first: they are the richer source.
+  for (const Text& t : texts) addTag(info, t.key, t.value);
+  if (!comm.found) return true;
+  StreamInfo s = soundStream(comm, sound);
+  info.duration = s.duration;
+  info.streams.push_back(s);
+  return true;
+}
+
+}  // namespace qrn

@@ -1,0 +1,180 @@
+// WavPack: the first block header (and its metadata sub-blocks) gives the
+// audio fields. With kWavPackMetaSeek the end of the file is read too, for
+// APEv2 and ID3v1 tags and, for a file of unknown length, the last block.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "../../ByteReader.h"
+#include "../Formats.h"
+#include "../tags/AudioTags.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr size_t kBlockHeaderSize = 32;
+// ckSize counts the bytes after its own field; WavPack blocks stay far below
+// this (one second of 8-channel 32-bit audio).
+constexpr uint32_t kMaxBlockSize = 16 * 1024 * 1024;
+constexpr uint16_t kMinVersion = 0x402;
+constexpr uint16_t kMaxVersion = 0x410;
+constexpr uint32_t kUnknownSamples = 0xFFFFFFFF;
+
+constexpr uint32_t kBytesStoredMask = 3;
+constexpr uint32_t kMonoFlag = 4;
+constexpr uint32_t kHybridFlag = 8;
+constexpr uint32_t kFloatFlag = 0x80;
+constexpr uint32_t kShiftLsb = 13;
+constexpr uint32_t kShiftMask = 0x1F;
+constexpr uint32_t kRateLsb = 23;
+constexpr uint32_t kRateMask = 0xF;
+constexpr uint32_t kDsdFlag = 0x80000000;
+constexpr uint32_t kSampleRates[15] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
+                                       32000, 44100, 48000, 64000, 88200, 96000, 192000};
+
+// Metadata sub-block ids (low 6 bits, with the optional-data bit 0x20).
+constexpr uint8_t kIdMask = 0x3F;
+constexpr uint8_t kIdOddSize = 0x40;
+constexpr uint8_t kIdLarge = 0x80;
+constexpr uint8_t kIdChannelInfo = 0x0D;
+constexpr uint8_t kIdSampleRate = 0x27;
+
+struct BlockHeader {
+  uint32_t blockSize = 0;     // ckSize + 8: the whole block
+  uint16_t version = 0;
+  uint64_t totalSamples = 0;
+  bool totalKnown = false;
+  uint64_t blockIndex = 0;
+  uint32_t blockSamples = 0;
+  uint32_t flags = 0;
+};
+
+bool readBlockHeader(const uint8_t* p, size_t avail, BlockHeader& h) {
+  if (avail < kBlockHeaderSize || std::memcmp(p, "wvpk", 4) != 0) return false;
+  ByteReader r(p + 4, kBlockHeaderSize - 4);
+  uint32_t ckSize = r.le32();
+  h.version = r.le16();
+  uint8_t indexHigh = r.u8();
+  uint8_t totalHigh = r.u8();
+  uint32_t total = r.le32();
+  h.blockIndex = uint64_t(indexHigh) << 32 | r.le32();
+  h.blockSamples = r.le32();
+  h.flags = r.le32();
+  if (ckSize < kBlockHeaderSize - 8 || ckSize > kMaxBlockSize) return false;
+  if (h.version < kMinVersion || h.version > kMaxVersion) return false;
+  h.blockSize = ckSize + 8;
+  h.totalKnown = total != kUnknownSamples;
+  // The high byte extends the count to 40 bits.
+  if (h.totalKnown) h.totalSamples = (uint64_t(totalHigh) << 32) + total;
+  return true;
+}
+
+// Most metadata sub-blocks looked at in the first block, and the bytes of
+// the block read for them: the sub-blocks the report needs come before the
+// audio bit stream.
+constexpr int kMaxSubBlocks = 64;
+constexpr size_t kSubBlockWindow = 4096;
+// The last block is sought backwards from the end of the audio, a window at
+// a time, within this many bytes.
+constexpr size_t kBackWindow = 64 * 1024;
+constexpr uint64_t kMostBackSearch = 512 * 1024;
+
+// Channel count and custom sample rate from the first block's sub-blocks.
+void readSubBlocks(ByteReader r, uint32_t& channels, uint32_t& sampleRate) {
+  for (int i = 0; i < kMaxSubBlocks && r.has(2); ++i) {
+    uint8_t id = r.u8();
+    uint32_t words = r.u8();
+    if (id & kIdLarge) words |= uint32_t(r.le16()) << 8;
+    uint32_t bytes = words * 2;
+    uint32_t length = (id & kIdOddSize) && bytes ? bytes - 1 : bytes;
+    if (r.failed()) return;
+    switch (id & kIdMask) {
+      case kIdChannelInfo:
+        if (length >= 1 && r.has(1)) channels = r.here()[0];
+        break;
+      case kIdSampleRate:
+        if (length >= 3 && r.has(3)) {
+          ByteReader body(r.here(), std::min<size_t>(length, r.remaining()));
+          sampleRate = body.le24() | (length >= 4 && body.has(1) ? uint32_t(body.u8()) << 24 : 0);
+        }
+        break;
+      default:
+        break;
+    }
+    // A sub-block past the window (the audio bit stream) ends the walk.
+    if (!r.skip(bytes)) return;
+  }
+}
+
+// The end of the last block before `end`, as a sample count.
+bool lastBlockEnd(MediaSource& src, uint64_t start, uint64_t end, uint64_t& samples) {
+  uint64_t searched = 0;
+  while (end > start && searched < kMostBackSearch) {
+    uint64_t from = end - std::min<uint64_t>(end - start, kBackWindow);
+    std::vector<uint8_t> window = src.read(from, static_cast<size_t>(end - from));
+    if (window.size() != end - from) return false;
+    for (size_t pos = window.size(); pos-- > 0;) {
+      BlockHeader h;
+      if (window[pos] != 'w' || !readBlockHeader(window.data() + pos, window.size() - pos, h)) continue;
+      if (h.blockSamples == 0) continue;
+      samples = h.blockIndex + h.blockSamples;
+      return true;
+    }
+    searched += end - from;
+    if (from == start) break;
+    // Headers that start in the last bytes of a window could not be read
+    // whole: the next window reaches that far.
+    end = from + kBlockHeaderSize - 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || std::memcmp(probe.data(), "wvpk", 4) != 0) return false;
+  BlockHeader first;
+  if (!readBlockHeader(probe.data(), probe.size(), first)) return false;
+  info.container = "WavPack";
+  StreamInfo s;
+  s.kind = StreamKind::Audio;
+  s.codec = (first.flags & kHybridFlag) ? "WavPack hybrid" : "WavPack";
+  uint32_t rateIndex = first.flags >> kRateLsb & kRateMask;
+  if (rateIndex < std::size(kSampleRates)) s.sampleRate = kSampleRates[rateIndex];
+  uint32_t channels = (first.flags & kMonoFlag) ? 1 : 2;
+  // The file ends inside its first block.
+  if (first.blockSize > src.size()) info.truncated = true;
+  std::vector<uint8_t> block =
+      src.read(kBlockHeaderSize, std::min<size_t>(first.blockSize - kBlockHeaderSize, kSubBlockWindow));
+  readSubBlocks(ByteReader(block.data(), block.size()), channels, s.sampleRate);
+  s.channels = channels;
+  if (first.flags & kDsdFlag) {
+    s.bitDepth = 1;
+  } else if (first.flags & kFloatFlag) {
+    s.bitDepth = 32;
+  } else {
+    uint32_t bits = ((first.flags & kBytesStoredMask) + 1) * 8;
+    uint32_t shift = first.flags >> kShiftLsb & kShiftMask;
+    s.bitDepth = shift < bits ? bits - shift : bits;
+  }
+
+  // Written to a pipe, the first block cannot know the total: it says
+  // "unknown" or 0, and only the last block tells.
+  bool totalKnown = first.totalKnown && first.totalSamples != 0;
+  uint64_t totalSamples = totalKnown ? first.totalSamples : 0;
+  if (flags & kWavPackMetaSeek) {
+    uint64_t end = readTrailingTags(src, 0, info);
+    uint64_t fromLast = 0;
+    if (!totalKnown && lastBlockEnd(src, 0, end, fromLast)) totalSamples = fromLast;
+  }
+  if (totalSamples && s.sampleRate) {
+    s.duration = double(totalSamples) / s.sampleRate;
+    info.duration = s.duration;
+  }
+  info.streams.push_back(s);
+  return true;
+}
+
+}  // namespace qrn

@@ -1,0 +1,129 @@
+// Matroska and WebM: the EBML header's DocType, then the Segment's top-level
+// elements wherever they lie (see SegmentMap): Info (duration, time code
+// scale, title), Tracks, Tags, Chapters and the cover among the
+// attachments. Video tracks without a default duration get their frame rate
+// from the block time codes of the first cluster.
+#include <algorithm>
+
+#include "../../Tags.h"
+#include "../Formats.h"
+#include "Attachments.h"
+#include "BlockTimes.h"
+#include "Chapters.h"
+#include "Ebml.h"
+#include "ElementBody.h"
+#include "Ids.h"
+#include "SegmentMap.h"
+#include "SegmentTags.h"
+#include "TrackEntry.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr uint64_t kDefaultTimecodeScale = 1000000;  // ns per tick
+constexpr size_t kMaxTracks = 64;
+// Elements between the EBML header and the Segment (Void padding) skipped.
+constexpr int kMaxElementsBeforeSegment = 16;
+// Durations outside these bounds (seconds) are damage, not media.
+constexpr double kMinDuration = 1e-6;
+constexpr double kMaxDuration = 1e9;
+
+struct Body {
+  std::vector<uint8_t> bytes;
+  ByteReader reader() const { return ByteReader(bytes.data(), bytes.size()); }
+};
+
+Body readSpot(MediaSource& src, const ElementSpot& spot) { return Body{readElementBody(src, spot.body, spot.size)}; }
+
+// The EBML header at the start and its DocType; false when there is none.
+bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
+  if (!readEbmlHeaderAt(src, 0, header) || header.id != mkv::kEbmlHeader || header.unknownSize) return false;
+  std::vector<uint8_t> body = readElementBody(src, header.headerSize, header.size);
+  ByteReader r(body.data(), body.size());
+  docType = "matroska";  // the default when the header names none
+  EbmlElement e;
+  while (nextEbmlElement(r, e) && !e.unknownSize)
+    if (e.id == mkv::kDocType) docType = ebmlString(e.body);
+  return true;
+}
+
+}  // namespace
+
+bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < 4 || ByteReader::loadBe32(probe.data()) != mkv::kEbmlHeader) return false;
+  EbmlHeader header;
+  std::string docType;
+  if (!readDocType(src, header, docType) || (docType != "matroska" && docType != "webm")) return false;
+  info.container = docType == "webm" ? "WebM" : "Matroska";
+
+  // The Segment follows the EBML header, possibly after Void elements.
+  uint64_t pos = header.headerSize + header.size;
+  EbmlHeader segment;
+  bool found = false;
+  for (int i = 0; i < kMaxElementsBeforeSegment && pos < src.size(); ++i) {
+    if (!readEbmlHeaderAt(src, pos, segment)) break;
+    if (segment.id == mkv::kSegment) {
+      found = true;
+      break;
+    }
+    uint64_t bodyAt = pos + segment.headerSize;
+    if (segment.unknownSize || bodyAt > src.size() || segment.size > src.size() - bodyAt) break;
+    pos = bodyAt + segment.size;
+  }
+  if (!found) {
+    info.truncated = pos >= src.size();
+    return true;
+  }
+  uint64_t body = pos + segment.headerSize;
+  uint64_t end = src.size();
+  bool open = true;
+  if (!segment.unknownSize) {
+    // A segment larger than what the file holds: the file ends early.
+    if (segment.size > src.size() - std::min(body, src.size())) info.truncated = true;
+    else end = body + segment.size, open = false;
+  }
+  SegmentMap map = mapSegment(src, body, end, open);
+  info.truncated = info.truncated || map.cut;
+
+  uint64_t scale = kDefaultTimecodeScale;
+  double duration = -1;
+  std::string title;
+  if (map.info.found()) {
+    Body in = readSpot(src, map.info);
+    ByteReader r = in.reader();
+    EbmlElement v;
+    while (nextEbmlElement(r, v) && !v.unknownSize) {
+      if (v.id == mkv::kTimecodeScale && ebmlUint(v.body)) scale = ebmlUint(v.body);
+      if (v.id == mkv::kDuration) duration = ebmlFloat(v.body);
+      if (v.id == mkv::kTitle) title = ebmlText(v.body);
+    }
+  }
+  if (map.tracks.found()) {
+    Body tracks = readSpot(src, map.tracks);
+    ByteReader r = tracks.reader();
+    EbmlElement entry;
+    while (nextEbmlElement(r, entry) && !entry.unknownSize && info.streams.size() < kMaxTracks) {
+      StreamInfo st;
+      if (entry.id == mkv::kTrackEntry && readTrackEntry(entry.body, st)) info.streams.push_back(st);
+    }
+  }
+  double taggedDuration = -1;
+  // The Tags come before the Info title: where both give a title, the
+  // Tags' is the one other tools show.
+  if (map.tags.found()) taggedDuration = readSegmentTags(readSpot(src, map.tags).reader(), info);
+  addTag(info, "title", title);
+  if (map.chapters.found()) info.chapters = countChapters(readSpot(src, map.chapters).reader());
+  if (map.attachments.found()) info.cover = findAttachedCover(src, map.attachments.body, map.attachments.size);
+  if (map.firstCluster.found()) frameRatesFromCluster(src, map.firstCluster.offset, end, scale, info.streams);
+
+  double seconds = duration * double(scale) / mkv::kNanosPerSecond;
+  // Files written live have no duration in Info; their muxers may still
+  // have left one per track among the tags.
+  if (!(seconds >= kMinDuration && seconds <= kMaxDuration)) seconds = taggedDuration;
+  if (seconds >= kMinDuration && seconds <= kMaxDuration) info.duration = seconds;
+  return true;
+}
+
+}  // namespace qrn

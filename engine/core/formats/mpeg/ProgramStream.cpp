@@ -1,0 +1,360 @@
+// MPEG program streams (MPEG-1 and MPEG-2 packs): the elementary streams from
+// the PES packets at the head of the file (with the types the program stream
+// map gives), durations from the first and last PTS of each stream (tail
+// window), and the audio delay. A file cut from a longer recording is read
+// from its first whole pack.
+#include <algorithm>
+
+#include "../Formats.h"
+#include "Pes.h"
+#include "ProgramStreamMap.h"
+#include "../codec/StartCodes.h"
+#include "StreamTable.h"
+#include "TailWindow.h"
+
+namespace qrn {
+
+namespace {
+
+// The head is scanned in steps of kScanStep bytes until every stream has
+// given its parameters (and, for video, its first group of pictures), at
+// most kHeadScanLimit bytes.
+constexpr size_t kScanStep = 16 * 1024;
+constexpr size_t kHeadScanLimit = kMaxHeadWindow;
+// A file cut from a longer recording: its first pack header may lie this far in.
+constexpr size_t kPackSearch = 64 * 1024;
+
+constexpr uint8_t kPackStart = 0xBA;
+constexpr uint8_t kEndCode = 0xB9;
+constexpr uint8_t kSystemHeader = 0xBB;
+constexpr uint8_t kStreamMap = 0xBC;
+constexpr uint8_t kPrivateStream1 = 0xBD;
+constexpr size_t kMpeg2PackBytes = 14;
+constexpr size_t kMpeg1PackBytes = 12;
+// An MPEG-2 pack header may end with up to 7 stuffing bytes.
+constexpr size_t kMaxPackStuffing = 7;
+constexpr size_t kStartCodeBytes = 4;
+constexpr size_t kPesPrefixBytes = 6;
+constexpr uint32_t kPrivateKey = 0xBD00;
+// Sub-stream header bytes before the audio data in private stream 1.
+constexpr size_t kAc3SubHeader = 4;
+constexpr size_t kLpcmSubHeader = 7;
+constexpr uint32_t kLpcmRates[4] = {48000, 96000, 44100, 32000};
+constexpr uint32_t kLpcmBits[4] = {16, 20, 24, 0};
+
+struct PsState {
+  StreamTable table;
+  std::vector<MapEntry> map;  // from the program stream map, if any
+  bool mpeg2 = false;
+  bool sawPack = false;
+  bool haveScr = false;
+  int64_t firstScr = 0, lastScr = 0;  // 90 kHz base of the pack clocks
+  bool truncated = false;             // a packet runs past the end of the file
+};
+
+// The 33-bit base of a pack's system clock reference; MPEG-1 packs code it
+// like a PES time stamp.
+int64_t packScr(const uint8_t* p, bool mpeg2) {
+  if (!mpeg2) return readPesTimestamp(p + 4);
+  return (int64_t(p[4] >> 3 & 7) << 30) | (int64_t(p[4] & 3) << 28) | (int64_t(p[5]) << 20) |
+         (int64_t(p[6] >> 3) << 15) | (int64_t(p[6] & 3) << 13) | (int64_t(p[7]) << 5) | (p[8] >> 3);
+}
+
+bool isSystemCode(uint8_t c) { return c >= kEndCode; }
+
+bool startCodeAt(const uint8_t* data, size_t size, size_t pos) {
+  return size - pos >= kStartCodeBytes && data[pos] == 0 && data[pos + 1] == 0 && data[pos + 2] == 1;
+}
+
+// Length of the pack header at pos (stuffing included), 0 when its marker
+// bits are wrong or it does not fit.
+size_t packLength(const uint8_t* data, size_t size, size_t pos, bool& mpeg2) {
+  if (size - pos < kMpeg1PackBytes) return 0;
+  const uint8_t* p = data + pos;
+  if ((p[4] & 0xC4) == 0x44 && size - pos >= kMpeg2PackBytes) {
+    if (!(p[6] & 4) || !(p[8] & 4) || !(p[9] & 1) || (p[12] & 3) != 3) return 0;
+    mpeg2 = true;
+    return kMpeg2PackBytes + (p[13] & kMaxPackStuffing);
+  }
+  if ((p[4] & 0xF1) == 0x21 && (p[6] & 1) && (p[8] & 1) && (p[9] & 0x80) && (p[11] & 1)) {
+    mpeg2 = false;
+    return kMpeg1PackBytes;
+  }
+  return 0;
+}
+
+// A pack header at pos whose next structure, and the one after that when it
+// is a packet, start with system start codes where the data reaches them:
+// a pack code inside stream data rarely passes this.
+bool packChainAt(const uint8_t* data, size_t size, size_t pos) {
+  bool mpeg2;
+  size_t len = packLength(data, size, pos, mpeg2);
+  if (len == 0) return false;
+  size_t next = pos + len;
+  for (int hop = 0; hop < 2 && next < size; ++hop) {
+    if (size - next < kStartCodeBytes) return true;
+    if (!startCodeAt(data, size, next) || !isSystemCode(data[next + 3])) return false;
+    if (data[next + 3] == kPackStart || data[next + 3] == kEndCode || size - next < kPesPrefixBytes) return true;
+    next += kPesPrefixBytes + (size_t(data[next + 4]) << 8 | data[next + 5]);
+  }
+  return true;
+}
+
+// First pack header at or after from that passes packChainAt; size when none.
+size_t findPack(const uint8_t* data, size_t size, size_t from) {
+  for (size_t at = findStartCode(data, size, from, kPackStart); at < size;
+       at = findStartCode(data, size, at + 1, kPackStart))
+    if (packChainAt(data, size, at)) return at;
+  return size;
+}
+
+// A start code in the probe window that a program stream would have: a pack
+// header, or the header of a PES packet of an audio, video or private stream.
+bool looksLikeProgramStream(const uint8_t* data, size_t size) {
+  for (size_t at = findStartPrefix(data, size, 0); at < size; at = findStartPrefix(data, size, at + 1)) {
+    if (size - at < kStartCodeBytes) return false;
+    uint8_t code = data[at + 3];
+    if (code == kPackStart) return true;
+    PesHeader pes;
+    if ((code == kPrivateStream1 || (code >= 0xC0 && code <= 0xEF)) && parsePesHeader(data + at, size - at, pes))
+      return true;
+  }
+  return false;
+}
+
+const MapEntry* mapEntry(const PsState& st, uint8_t id) {
+  for (const auto& e : st.map)
+    if (e.streamId == id) return &e;
+  return nullptr;
+}
+
+// A new track of an audio or video stream id: the map's type, else the
+// stream id's usual codec, checked against the content.
+EsTrack* addMpegTrack(PsState& st, uint8_t id, bool video) {
+  const MapEntry* e = mapEntry(st, id);
+  bool typed = e && (e->description.codec != EsCodec::Unknown || e->description.name);
+  EsTrack* t = st.table.add(id, typed ? e->description.codec : video ? EsCodec::MpegVideo : EsCodec::MpegAudio);
+  if (!t) return nullptr;
+  t->sniff = !typed;
+  if (e) t->info.language = e->description.language;
+  if (typed && e->description.name) t->info.kind = e->description.kind, t->info.codec = e->description.name;
+  return t;
+}
+
+// Tracks created before the map arrived take its types now.
+void applyMap(PsState& st) {
+  for (const auto& e : st.map) {
+    EsTrack* t = st.table.find(e.streamId);
+    if (!t || !t->sniff || e.description.codec == EsCodec::Unknown) continue;
+    t->codec = e.description.codec;
+    t->sniff = false;
+  }
+}
+
+// The track and the offset of its elementary data within the PES payload;
+// null for streams we do not report.
+EsTrack* trackFor(PsState& st, const PesHeader& pes, const uint8_t* payload, size_t size, size_t& dataAt) {
+  dataAt = 0;
+  uint8_t id = pes.streamId;
+  if (id >= 0xC0 && id <= 0xEF) {
+    EsTrack* t = st.table.find(id);
+    return t ? t : addMpegTrack(st, id, id >= 0xE0);
+  }
+  if (id != kPrivateStream1 || size == 0) return nullptr;
+  uint8_t sub = payload[0];
+  uint32_t key = kPrivateKey | sub;
+  EsTrack* t = st.table.find(key);
+  if (sub >= 0x80 && sub <= 0x87) {
+    dataAt = kAc3SubHeader;
+    return t ? t : st.table.add(key, EsCodec::Ac3);
+  }
+  if (sub >= 0xA0 && sub <= 0xA7) {
+    dataAt = kLpcmSubHeader;
+    if (t || size < kLpcmSubHeader) return t;
+    uint8_t format = payload[5];
+    t = st.table.add(key, EsCodec::Lpcm);
+    if (!t) return nullptr;
+    t->info.sampleRate = kLpcmRates[format >> 4 & 3];
+    t->info.bitDepth = kLpcmBits[format >> 6];
+    t->info.channels = (format & 7) + 1u;
+    t->info.bitRate = uint64_t(t->info.sampleRate) * t->info.channels * t->info.bitDepth;
+    return t;
+  }
+  if (sub >= 0x88 && sub <= 0x8F) {
+    dataAt = kAc3SubHeader;
+    if (t) return t;
+    t = st.table.add(key, EsCodec::Unknown);
+    if (t) t->info.kind = StreamKind::Audio, t->info.codec = "DTS";
+    return t;
+  }
+  if (sub >= 0x20 && sub <= 0x3F) {
+    // DVD subpictures: the sub-stream number is the subtitle track.
+    if (t) return t;
+    t = st.table.add(key, EsCodec::Unknown);
+    if (t) t->info.kind = StreamKind::Subtitle, t->info.codec = "DVD Subtitle";
+    return t;
+  }
+  return nullptr;
+}
+
+// The offset of a known track's elementary data in a tail packet.
+EsTrack* tailTrackFor(PsState& st, const PesHeader& pes, const uint8_t* payload, size_t size, size_t& dataAt) {
+  dataAt = 0;
+  bool priv = pes.streamId == kPrivateStream1;
+  if (priv && size == 0) return nullptr;
+  EsTrack* t = st.table.find(priv ? (kPrivateKey | payload[0]) : pes.streamId);
+  if (!t || !priv) return t;
+  if (t->codec == EsCodec::Lpcm) dataAt = kLpcmSubHeader;
+  else if (t->info.kind != StreamKind::Subtitle) dataAt = kAc3SubHeader;
+  return t;
+}
+
+struct Walk {
+  bool head;        // head: streams are created and their bytes kept; tail: time stamps only
+  bool final;       // no more bytes will follow these
+  bool atFileEnd;   // the data ends where the file ends
+};
+
+void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
+  PesHeader pes;
+  if (p[3] == kStreamMap) {
+    if (head && st.map.empty() && length > kPesPrefixBytes) {
+      parseProgramStreamMap(p + kPesPrefixBytes, length - kPesPrefixBytes, st.map);
+      applyMap(st);
+    }
+    return;
+  }
+  if (!parsePesHeader(p, length, pes) || pes.payloadOffset > length) return;
+  const uint8_t* payload = p + pes.payloadOffset;
+  size_t payloadSize = length - pes.payloadOffset;
+  size_t dataAt = 0;
+  EsTrack* t = head ? trackFor(st, pes, payload, payloadSize, dataAt)
+                    : tailTrackFor(st, pes, payload, payloadSize, dataAt);
+  if (!t || dataAt > payloadSize) return;
+  if (!head) {
+    st.table.addTailPacket(*t, pes.hasPts, pes.pts, payloadSize - dataAt);
+    return;
+  }
+  st.table.addPacket(*t, pes.hasPts, pes.pts, payloadSize - dataAt);
+  st.table.addPayload(*t, payload + dataAt, payloadSize - dataAt, pes.hasPts, pes.pts);
+}
+
+// Walks packs and packets of data from pos; returns where the walk stopped:
+// before a structure that runs past the end of the data unless w.final.
+size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
+  while (pos < size) {
+    if (size - pos < kStartCodeBytes) return w.final ? size : pos;
+    if (!startCodeAt(data, size, pos) || !isSystemCode(data[pos + 3])) {
+      // Lost sync (damage): look for the next start code.
+      size_t next = findStartPrefix(data, size, pos + 1);
+      if (next == size && !w.final) return std::max(pos, size - (kStartCodeBytes - 1));
+      pos = next;
+      continue;
+    }
+    uint8_t code = data[pos + 3];
+    if (code == kEndCode) {
+      pos += kStartCodeBytes;
+      continue;
+    }
+    if (code == kPackStart) {
+      bool mpeg2 = false;
+      if (size - pos < kMpeg2PackBytes + kMaxPackStuffing && !w.final) return pos;
+      size_t len = packLength(data, size, pos, mpeg2);
+      if (len == 0) {
+        pos += kStartCodeBytes;
+        continue;
+      }
+      st.mpeg2 = st.mpeg2 || mpeg2;
+      int64_t scr = packScr(data + pos, mpeg2);
+      if (!st.haveScr) st.firstScr = scr;
+      st.lastScr = scr;
+      st.haveScr = true;
+      st.sawPack = true;
+      pos += len;
+      continue;
+    }
+    if (size - pos < kPesPrefixBytes) return w.final ? size : pos;
+    size_t length = kPesPrefixBytes + (size_t(data[pos + 4]) << 8 | data[pos + 5]);
+    if (length > size - pos) {
+      if (!w.final) return pos;
+      // The file itself ends inside this packet.
+      if (w.atFileEnd) st.truncated = true;
+      length = size - pos;
+    }
+    if (code != kSystemHeader) takePacket(st, data + pos, length, w.head);
+    pos += length;
+  }
+  return pos;
+}
+
+// Every stream has given what the report needs, and every stream the map
+// names has appeared.
+bool headSettled(PsState& st) {
+  if (!st.table.allSettled()) return false;
+  for (const auto& e : st.map)
+    if (e.streamId >= 0xC0 && e.streamId <= 0xEF && !st.table.find(e.streamId)) return false;
+  return true;
+}
+
+// Reads the tail back from the end in steps until every stream has a time
+// stamp there; the head scan covered everything before headEnd.
+void readTail(MediaSource& src, PsState& st, uint64_t headEnd) {
+  // A short read (a cap) keeps what the last walk found.
+  readTailUntil(src, headEnd, [&](const uint8_t* tail, size_t size) {
+    size_t first = findPack(tail, size, 0);
+    if (first == size) return false;
+    st.table.clearTail();
+    st.truncated = false;
+    walk(st, tail, size, first, Walk{false, true, true});
+    return st.table.tailComplete();
+  });
+}
+
+}  // namespace
+
+bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < kStartCodeBytes) return false;
+  size_t first = 0;
+  bool mpeg2;
+  if (!startCodeAt(probe.data(), probe.size(), 0) || probe[3] != kPackStart ||
+      packLength(probe.data(), probe.size(), 0, mpeg2) == 0) {
+    // Cut from a longer recording: resynchronise on the next pack header.
+    if (!looksLikeProgramStream(probe.data(), probe.size())) return false;
+    size_t window = kProbeWindow;
+    for (;;) {
+      const auto& head = src.head(window);
+      first = findPack(head.data(), head.size(), 0);
+      if (first < head.size() || head.size() < window || window >= kPackSearch) break;
+      window += kScanStep;
+    }
+    if (first >= src.head(window).size()) return false;
+  }
+
+  PsState st;
+  size_t pos = first, window = first + kScanStep, scanned = 0;
+  for (;;) {
+    const auto& head = src.head(window);
+    scanned = head.size();
+    bool atEnd = scanned >= src.size();
+    bool final = atEnd || scanned < window || scanned >= kHeadScanLimit;
+    size_t tracksBefore = st.table.size();
+    pos = walk(st, head.data(), head.size(), pos, Walk{true, final, atEnd});
+    // Without a map a stream may still turn up: wait for one quiet step.
+    bool quiet = !st.map.empty() || st.table.size() == tracksBefore;
+    if (final || (quiet && headSettled(st))) break;
+    window += kScanStep;
+  }
+  if (!st.sawPack) return false;
+  st.table.endHead();
+  if (src.size() > scanned) readTail(src, st, scanned);
+  info.container = st.mpeg2 ? "MPEG-2 PS" : "MPEG-1 PS";
+  info.truncated = st.truncated;
+  st.table.finish(flags, info);
+  // Without time stamps the pack clocks still span the file.
+  if (info.duration < 0 && st.haveScr && ptsDifference(st.firstScr, st.lastScr) > 0)
+    info.duration = double(ptsDifference(st.firstScr, st.lastScr)) / kPtsClock;
+  return true;
+}
+
+}  // namespace qrn

@@ -1,0 +1,97 @@
+#include "WaveFormat.h"
+
+#include <cstdio>
+
+namespace qrn {
+
+namespace {
+
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// cbSize and the extensible fields: valid bits, channel mask, GUID.
+constexpr uint16_t kExtensibleExtraSize = 22;
+// "0x" and four hex digits with the terminator.
+constexpr size_t kHexText = 8;
+
+const char* waveCodecName(uint16_t tag) {
+  switch (tag) {
+    case 0x0001: return "PCM";
+    case 0x0002: return "MS ADPCM";
+    case 0x0003: return "PCM float";
+    case 0x0006: return "A-law";
+    case 0x0007: return "mu-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0050: return "MP2";
+    case 0x0055: return "MP3";
+    case 0x00FF: case 0x1610: return "AAC";
+    case 0x2000: return "AC-3";
+    case 0x2001: return "DTS";
+    case 0xF1AC: return "FLAC";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string fourCcText(uint32_t code) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) {
+    char c = static_cast<char>((code >> (8 * i)) & 0xFF);
+    s += (c >= 0x20 && c < 0x7F) ? c : '.';
+  }
+  return s;
+}
+
+bool nextRiffChunk(ByteReader& r, RiffChunk& out) {
+  if (!r.has(8)) return false;
+  out.id = r.le32();
+  out.size = r.le32();
+  out.cut = out.size > r.remaining();
+  out.body = r.sub(out.cut ? r.remaining() : out.size);
+  // Bodies of odd size are followed by one pad byte.
+  if (!out.cut && (out.size & 1) && r.has(1)) r.skip(1);
+  return true;
+}
+
+bool readWaveFormat(ByteReader r, WaveFormat& out) {
+  if (!r.has(16)) return false;
+  out.formatTag = r.le16();
+  out.channels = r.le16();
+  out.sampleRate = r.le32();
+  out.byteRate = r.le32();
+  out.blockAlign = r.le16();
+  out.bitsPerSample = r.le16();
+  if (out.formatTag == kFormatExtensible && r.has(2)) {
+    uint16_t extra = r.le16();
+    if (extra >= kExtensibleExtraSize && r.has(kExtensibleExtraSize)) {
+      r.skip(6);  // valid bits per sample and channel mask
+      out.subFormat = r.le16();
+    }
+  }
+  return true;
+}
+
+double waveDuration(const WaveFormat& f, const StreamInfo& s, uint64_t dataSize, uint64_t samples) {
+  bool pcmLike = f.blockAlign && s.bitDepth;
+  if (pcmLike && f.sampleRate) return double(dataSize / f.blockAlign) / f.sampleRate;
+  if (samples && f.sampleRate) return double(samples) / f.sampleRate;
+  if (f.byteRate) return double(dataSize) / f.byteRate;
+  return -1;
+}
+
+StreamInfo waveFormatStream(const WaveFormat& f) {
+  StreamInfo s;
+  s.kind = StreamKind::Audio;
+  uint16_t tag = f.formatTag == kFormatExtensible && f.subFormat ? f.subFormat : f.formatTag;
+  const char* name = waveCodecName(tag);
+  char hex[kHexText];
+  std::snprintf(hex, sizeof hex, "0x%04X", unsigned(tag));
+  s.codec = name ? name : std::string("format ") + hex;
+  s.sampleRate = f.sampleRate;
+  s.channels = f.channels;
+  // Bits per sample means sample depth only for PCM-like formats.
+  if (tag == 0x0001 || tag == 0x0003) s.bitDepth = f.bitsPerSample;
+  s.bitRate = uint64_t(f.byteRate) * 8;
+  return s;
+}
+
+}  // namespace qrn

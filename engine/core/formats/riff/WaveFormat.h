@@ -1,0 +1,56 @@
+// WaveFormat: the WAVEFORMATEX block shared by WAV, AVI and Wave64, and the
+// step from one RIFF chunk to the next inside a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../../ByteReader.h"
+#include "../../MediaInfo.h"
+
+namespace qrn {
+
+// A little-endian four-character code, as it reads from a RIFF file.
+constexpr uint32_t fourCc(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+         uint32_t(uint8_t(s[3])) << 24;
+}
+
+// The code as printable text; bytes outside printable ASCII become '.'.
+std::string fourCcText(uint32_t code);
+
+struct RiffChunk {
+  uint32_t id = 0;
+  uint64_t size = 0;      // declared size of the body in bytes
+  ByteReader body;        // the part of the body inside the window
+  bool cut = false;       // the window ends inside the body
+};
+
+// Reads the next chunk header and steps over its body and pad byte. False at
+// the end of the data or on a header that does not fit.
+bool nextRiffChunk(ByteReader& r, RiffChunk& out);
+
+// WAVEFORMATEX with the extensible sub-format, as far as the block carries it.
+struct WaveFormat {
+  uint16_t formatTag = 0;     // 0xFFFE: the real tag is in subFormat
+  uint16_t channels = 0;
+  uint32_t sampleRate = 0;    // Hz
+  uint32_t byteRate = 0;      // bytes per second
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  uint16_t subFormat = 0;     // first two bytes of the sub-format GUID; 0 = none
+};
+
+// Decodes a fmt / strf block; false when it is shorter than the 16-byte core.
+bool readWaveFormat(ByteReader r, WaveFormat& out);
+
+// The audio stream a format block describes (codec, rate, channels, bits,
+// bit rate).
+StreamInfo waveFormatStream(const WaveFormat& f);
+
+// Seconds of audio in dataSize bytes of the stream s that f describes: whole
+// blocks for PCM-like formats, else samples (a fact or ds64 count; 0 = none)
+// over the rate, else bytes over the byte rate; negative when none applies.
+double waveDuration(const WaveFormat& f, const StreamInfo& s, uint64_t dataSize, uint64_t samples);
+
+}  // namespace qrn

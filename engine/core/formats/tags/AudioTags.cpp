@@ -1,0 +1,57 @@
+#include "AudioTags.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../../Tags.h"
+#include "ApeTag.h"
+#include "Id3.h"
+
+namespace qrn {
+
+LeadingTags readLeadingTags(MediaSource& src, MediaInfo* info) {
+  LeadingTags out;
+  for (int i = 0; i < kMaxLeadingTags && out.end < src.size(); ++i) {
+    uint8_t head[kApeFooterSize];
+    std::vector<uint8_t> bytes = src.read(out.end, sizeof head);
+    if (bytes.empty()) break;
+    std::memset(head, 0, sizeof head);
+    std::memcpy(head, bytes.data(), bytes.size());
+    uint64_t size = id3v2TagSize(head, bytes.size());
+    if (size && info) readId3v2At(src, out.end, *info);
+    if (!size && bytes.size() == sizeof head) {
+      size = apeTagSize(head);
+      if (size && info) readApeTagAt(src, out.end, *info);
+    }
+    if (!size) break;
+    out.any = true;
+    out.last = out.end;
+    if (size > src.size() - out.end) {
+      out.pastEnd = true;
+      out.end = src.size();
+      break;
+    }
+    out.end += size;
+  }
+  return out;
+}
+
+uint64_t readTrailingTags(MediaSource& src, uint64_t audioStart, MediaInfo& info) {
+  uint64_t end = src.size();
+  std::vector<std::pair<std::string, std::string>> id3v1;
+  if (end >= audioStart && end - audioStart >= kId3v1Size) {
+    std::vector<uint8_t> tail = src.read(end - kId3v1Size, kId3v1Size);
+    if (tail.size() == kId3v1Size && isId3v1(tail.data())) {
+      id3v1 = readId3v1(tail.data());
+      end -= kId3v1Size;
+    }
+  }
+  if (end >= audioStart && end - audioStart >= kApeFooterSize) {
+    uint64_t ape = readApeTagBefore(src, end, info);
+    end -= std::min(ape, end - audioStart);
+  }
+  for (const auto& [key, value] : id3v1) addTag(info, key, value);
+  return std::max(end, audioStart);
+}
+
+}  // namespace qrn

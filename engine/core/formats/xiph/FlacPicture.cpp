@@ -1,0 +1,46 @@
+#include "FlacPicture.h"
+
+#include "../../ByteReader.h"
+#include "../../Tags.h"
+
+namespace qrn {
+
+namespace {
+
+// Picture type, MIME length, description length, width, height, depth,
+// colours and data length: eight 32-bit fields.
+constexpr uint64_t kFixedFields = 32;
+// Bytes of the data read to tell the picture's type.
+constexpr size_t kSignatureBytes = 16;
+
+}  // namespace
+
+bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, Picture& out) {
+  ByteReader r(prefix, n);
+  out = Picture();
+  out.type = r.be32();
+  uint32_t mimeLength = r.be32();
+  r.skip(mimeLength);
+  uint32_t descriptionLength = r.be32();
+  r.skip(descriptionLength);
+  r.skip(16);  // width, height, colour depth, indexed colours
+  uint32_t dataLength = r.be32();
+  if (r.failed()) return false;
+  // The header and the data must fit in the block.
+  uint64_t header = kFixedFields + uint64_t(mimeLength) + descriptionLength;
+  if (header > blockSize || dataLength > blockSize - header || dataLength == 0) return false;
+  size_t signature = r.remaining() < kSignatureBytes ? r.remaining() : kSignatureBytes;
+  if (signature > dataLength) signature = dataLength;
+  out.cover.type = imageTypeOf(r.here(), signature);
+  out.cover.bytes = dataLength;
+  return true;
+}
+
+void CoverPicker::offer(MediaInfo& info, const Picture& picture) {
+  bool front = picture.type == kFrontCover;
+  if (!info.cover.type.empty() && (front_ || !front)) return;
+  info.cover = picture.cover;
+  front_ = front;
+}
+
+}  // namespace qrn
