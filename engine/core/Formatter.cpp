@@ -120,6 +120,7 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   // Tags come last: when the text is too long, fitLines drops them first.
   for (const auto& extra : info.extraLines) lines.push_back(extra);
   if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");
+  for (const auto& what : info.leftOut) lines.push_back("Note: left out: " + oneLine(what) + ".");
   if (info.chapters) lines.push_back("Chapters: " + std::to_string(info.chapters));
   if (!info.cover.type.empty())
     lines.push_back("Cover: " + oneLine(info.cover.type) + ", " + std::to_string(info.cover.bytes) + " bytes");

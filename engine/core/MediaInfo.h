@@ -59,7 +59,17 @@ struct MediaInfo {
   std::vector<std::string> extraLines;
   // True when the file ended before a structure it announced (partial result).
   bool truncated = false;
+  // What a bound on the entries one analysis walks left out, a phrase each
+  // ("chunks after the first 1024"); add them with noteLeftOut.
+  std::vector<std::string> leftOut;
 };
+
+// Records that a bound left `what` out (once, however often it is met).
+inline void noteLeftOut(MediaInfo& info, const std::string& what) {
+  for (const auto& known : info.leftOut)
+    if (known == what) return;
+  info.leftOut.push_back(what);
+}
 
 // Analysis options from the caller's Flags field.
 enum AnalysisFlag : uint32_t {

@@ -46,7 +46,9 @@ std::string latin1(const std::string& s) { return std::string(1, '\0') + s; }
 
 TagList readTags(const std::string& t, CoverInfo* cover = nullptr) {
   MediaInfo info;
-  readId3v2(bytes(t), t.size(), info);
+  MemoryFile file(bytes(t), t.size());
+  MediaSource src(file);
+  readId3v2At(src, 0, info);
   if (cover) *cover = info.cover;
   return info.tags;
 }

@@ -13,8 +13,9 @@
 #include "../../Text.h"
 #include "../common/BigEndianCode.h"
 #include "../Formats.h"
-#include "../tags/Id3.h"
+#include "../common/ChunkWalker.h"
 #include "../common/SampleRate.h"
+#include "../tags/Id3.h"
 #include "Compression.h"
 #include "Extended80.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr size_t kFormHeader = 12;
 constexpr size_t kChunkHeader = 8;
-// Chunk headers visited at most; real files have a handful.
-constexpr int kMaxChunks = 1024;
 // COMM of AIFF; AIFF-C adds the compression type (and its name, unused).
 constexpr size_t kCommSize = 18;
 constexpr size_t kAifcCommSize = 22;
@@ -33,9 +32,6 @@ constexpr size_t kAifcCommSize = 22;
 constexpr size_t kSsndHeader = 8;
 // Most bytes read of a text chunk; the report shows far fewer.
 constexpr size_t kMaxTextChunk = 1024;
-// Most bytes read of an ID3 chunk: its text frames come first, a picture
-// beyond them need not be read.
-constexpr size_t kMaxId3Chunk = 64 * 1024;
 
 struct Comm {
   bool found = false;
@@ -117,6 +113,44 @@ StreamInfo soundStream(const Comm& comm, const Sound& sound) {
   return s;
 }
 
+// What the walk over the FORM's chunks finds.
+struct FormChunks {
+  bool aifc = false;
+  bool sized = false;         // the FORM declares its size
+  Comm comm;
+  Sound sound;
+  std::vector<Text> texts;
+};
+
+void readSound(MediaSource& src, ChunkWalk& walk, ChunkRef c, bool streamed, Sound& sound) {
+  // Streamed: sizes are left 0 and the sound data runs to the end of the file.
+  if (streamed && c.size == 0) {
+    c.size = src.size() - c.offset;
+    walk.resize(c.size);
+  }
+  uint8_t s[kSsndHeader];
+  if (c.size < kSsndHeader || !src.readExact(c.offset, s, kSsndHeader)) return;
+  uint64_t offset = ByteReader::loadBe32(s);
+  uint64_t present = std::min(c.size, src.size() - c.offset) - kSsndHeader;
+  sound.found = true;
+  sound.bytes = offset > present ? 0 : present - offset;
+  sound.cut = c.cut;
+}
+
+void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, FormChunks& f, MediaInfo& info) {
+  if (c.id == bigEndianCode("COMM") && !f.comm.found) {
+    readComm(readChunkBody(src, c, kAifcCommSize), f.aifc, f.comm);
+  } else if (c.id == bigEndianCode("SSND") && !f.sound.found) {
+    readSound(src, walk, c, !f.sized, f.sound);
+  } else if (c.id == bigEndianCode("ID3 ") || c.id == bigEndianCode("id3 ")) {
+    readId3v2At(src, c.offset, info, c.offset + c.size);
+  } else if (const char* key = textKey(c.id)) {
+    auto text = readChunkBody(src, c, kMaxTextChunk);
+    size_t n = c.size > kMaxTextChunk ? withoutCutSequence(text.data(), text.size()) : text.size();
+    if (n) f.texts.push_back({key, utf8OrLatin1(text.data(), n)});
+  }
+}
+
 }  // namespace
 
 bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
@@ -126,69 +160,24 @@ bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
   uint32_t formSize = header.be32();
   uint32_t formType = header.be32();
   if (header.failed()) return false;
-  bool aifc = formType == bigEndianCode("AIFC");
-  if (!aifc && formType != bigEndianCode("AIFF")) return false;
-  info.container = aifc ? "AIFF-C" : "AIFF";
+  FormChunks f;
+  f.aifc = formType == bigEndianCode("AIFC");
+  if (!f.aifc && formType != bigEndianCode("AIFF")) return false;
+  info.container = f.aifc ? "AIFF-C" : "AIFF";
 
-  const uint64_t fileSize = src.size();
   // A streamed file leaves the FORM size 0; a damaged one may give less than
   // its type. Either way the chunks run to the end of the file.
-  bool sized = formSize >= kFormHeader - kChunkHeader;
-  uint64_t end = fileSize;
-  if (sized) {
-    uint64_t declared = kChunkHeader + uint64_t(formSize);
-    // A last chunk of odd size may lack its pad byte: that is no cut.
-    if (declared > fileSize && declared - fileSize > 1) info.truncated = true;
-    end = std::min(declared, fileSize);
-  }
-
-  Comm comm;
-  Sound sound;
-  std::vector<Text> texts;
-  uint64_t pos = kFormHeader;
-  for (int i = 0; i < kMaxChunks && pos <= end && kChunkHeader <= end - pos; ++i) {
-    uint8_t h[kChunkHeader];
-    if (!src.readExact(pos, h, kChunkHeader)) break;
-    uint32_t id = ByteReader::loadBe32(h);
-    uint64_t size = ByteReader::loadBe32(h + 4);
-    uint64_t body = pos + kChunkHeader;
-    bool cut = size > fileSize - body;
-    // The first bytes of the body, at most cap of them.
-    auto bodyBytes = [&](size_t cap) { return src.read(body, static_cast<size_t>(std::min<uint64_t>(size, cap))); };
-
-    if (id == bigEndianCode("COMM") && !comm.found) {
-      readComm(bodyBytes(kAifcCommSize), aifc, comm);
-    } else if (id == bigEndianCode("SSND") && !sound.found) {
-      // Streamed: sizes are left 0 and the sound data runs to the end of the file.
-      if (!sized && size == 0) size = fileSize - body;
-      uint8_t s[kSsndHeader];
-      if (size >= kSsndHeader && src.readExact(body, s, kSsndHeader)) {
-        uint64_t offset = ByteReader::loadBe32(s);
-        uint64_t present = std::min(size, fileSize - body) - kSsndHeader;
-        sound.found = true;
-        sound.bytes = offset > present ? 0 : present - offset;
-        sound.cut = cut;
-      }
-    } else if (id == bigEndianCode("ID3 ") || id == bigEndianCode("id3 ")) {
-      auto tag = bodyBytes(kMaxId3Chunk);
-      readId3v2(tag.data(), tag.size(), info);
-    } else if (const char* key = textKey(id)) {
-      auto text = bodyBytes(kMaxTextChunk);
-      size_t n = size > kMaxTextChunk ? withoutCutSequence(text.data(), text.size()) : text.size();
-      if (n) texts.push_back({key, utf8OrLatin1(text.data(), n)});
-    }
-    if (cut) {
-      info.truncated = true;
-      break;
-    }
-    // Bodies of odd size are followed by one pad byte.
-    pos = body + size + (size & 1);
-  }
+  f.sized = formSize >= kFormHeader - kChunkHeader;
+  ChunkWalk walk(src, kAiffChunks, kFormHeader, f.sized ? kChunkHeader + uint64_t(formSize) : kToFileEnd);
+  ChunkRef c;
+  while (walk.next(c)) takeChunk(src, walk, c, f, info);
+  info.truncated = walk.fileEndedEarly();
+  noteChunkBound(walk, info);
 
   // ID3 frames were read first: they are the richer source.
-  for (const Text& t : texts) addTag(info, t.key, t.value);
-  if (!comm.found) return true;
-  StreamInfo s = soundStream(comm, sound);
+  for (const Text& t : f.texts) addTag(info, t.key, t.value);
+  if (!f.comm.found) return true;
+  StreamInfo s = soundStream(f.comm, f.sound);
   info.duration = s.duration;
   info.streams.push_back(s);
   return true;

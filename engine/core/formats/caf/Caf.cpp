@@ -9,6 +9,7 @@
 #include "../../Rates.h"
 #include "../common/BigEndianCode.h"
 #include "../Formats.h"
+#include "../common/ChunkWalker.h"
 #include "Description.h"
 #include "Info.h"
 
@@ -17,14 +18,12 @@ namespace qrn {
 namespace {
 
 constexpr size_t kFileHeader = 8;
-constexpr size_t kChunkHeader = 12;
 constexpr uint16_t kVersion = 1;
-// Chunk headers visited at most; real files have a handful.
-constexpr int kMaxChunks = 1024;
 // The data chunk opens with an edit count before the audio.
 constexpr uint64_t kEditCount = 4;
-// A data chunk of this size runs to the end of the file (a streamed file).
-constexpr int64_t kToTheEnd = -1;
+// A data chunk of this size (-1) runs to the end of the file (a streamed
+// file).
+constexpr uint64_t kToTheEnd = UINT64_MAX;
 // The packet table's header: packets, valid frames, priming and remainder
 // frames; the packet sizes after it are not needed.
 constexpr size_t kPacketTableHeader = 24;
@@ -70,6 +69,36 @@ StreamInfo audioStream(const CafDescription& desc, const PacketTable& pakt, cons
   return s;
 }
 
+// What the walk over the chunks finds.
+struct CafChunks {
+  CafDescription desc;
+  bool haveDesc = false;
+  PacketTable pakt;
+  AudioData data;
+};
+
+void readData(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, AudioData& data) {
+  uint64_t present = std::min(c.size, src.size() - c.offset);
+  // Only the last chunk may run to the end: nothing follows it.
+  if (c.sizeField == kToTheEnd) walk.resize(present);
+  data.found = true;
+  data.bytes = present > kEditCount ? present - kEditCount : 0;
+}
+
+void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, CafChunks& f, MediaInfo& info) {
+  if (c.id == bigEndianCode("desc") && !f.haveDesc) {
+    auto bytes = readChunkBody(src, c, kCafDescriptionSize);
+    f.haveDesc = readCafDescription(ByteReader(bytes.data(), bytes.size()), f.desc);
+  } else if (c.id == bigEndianCode("pakt") && !f.pakt.found) {
+    readPacketTable(readChunkBody(src, c, kPacketTableHeader), f.pakt);
+  } else if (c.id == bigEndianCode("data") && !f.data.found) {
+    readData(src, walk, c, f.data);
+  } else if (c.id == bigEndianCode("info")) {
+    auto bytes = readChunkBody(src, c, kMaxInfoChunk);
+    readCafInfo(bytes.data(), bytes.size(), bytes.size() == c.size, info);
+  }
+}
+
 }  // namespace
 
 bool parseCaf(MediaSource& src, uint32_t, MediaInfo& info) {
@@ -80,55 +109,23 @@ bool parseCaf(MediaSource& src, uint32_t, MediaInfo& info) {
   if (header.failed() || version != kVersion) return false;
   info.container = "CAF";
 
-  const uint64_t fileSize = src.size();
-  CafDescription desc;
-  bool haveDesc = false;
-  PacketTable pakt;
-  AudioData data;
-  uint64_t pos = kFileHeader;
-  for (int i = 0; i < kMaxChunks && pos <= fileSize && kChunkHeader <= fileSize - pos; ++i) {
-    uint8_t h[kChunkHeader];
-    if (!src.readExact(pos, h, kChunkHeader)) break;
-    ByteReader hr(h, kChunkHeader);
-    uint32_t type = hr.be32();
-    int64_t signedSize = static_cast<int64_t>(hr.be64());
-    uint64_t body = pos + kChunkHeader;
-    if (type == bigEndianCode("data") && signedSize == kToTheEnd) {
-      // Only the last chunk may run to the end: nothing follows it.
-      data.found = true;
-      uint64_t rest = fileSize - body;
-      data.bytes = rest > kEditCount ? rest - kEditCount : 0;
+  CafChunks f;
+  ChunkWalk walk(src, kCafChunks, kFileHeader, kToFileEnd);
+  ChunkRef c;
+  while (walk.next(c)) {
+    // Sizes are signed: a negative one other than the data's -1 is damage.
+    bool toTheEnd = c.id == bigEndianCode("data") && c.sizeField == kToTheEnd;
+    if (static_cast<int64_t>(c.sizeField) < 0 && !toTheEnd) {
+      walk.abandonLast();
       break;
     }
-    // Other negative sizes are damage: the walk cannot go on.
-    if (signedSize < 0) break;
-    uint64_t size = static_cast<uint64_t>(signedSize);
-    bool cut = size > fileSize - body;
-    // The first bytes of the body, at most cap of them.
-    auto bodyBytes = [&](size_t cap) { return src.read(body, static_cast<size_t>(std::min<uint64_t>(size, cap))); };
-
-    if (type == bigEndianCode("desc") && !haveDesc) {
-      auto bytes = bodyBytes(kCafDescriptionSize);
-      haveDesc = readCafDescription(ByteReader(bytes.data(), bytes.size()), desc);
-    } else if (type == bigEndianCode("pakt") && !pakt.found) {
-      readPacketTable(bodyBytes(kPacketTableHeader), pakt);
-    } else if (type == bigEndianCode("data") && !data.found) {
-      data.found = true;
-      uint64_t present = std::min(size, fileSize - body);
-      data.bytes = present > kEditCount ? present - kEditCount : 0;
-    } else if (type == bigEndianCode("info")) {
-      auto bytes = bodyBytes(kMaxInfoChunk);
-      readCafInfo(bytes.data(), bytes.size(), bytes.size() == size, info);
-    }
-    if (cut) {
-      info.truncated = true;
-      break;
-    }
-    pos = body + size;
+    takeChunk(src, walk, c, f, info);
   }
+  info.truncated = walk.fileEndedEarly();
+  noteChunkBound(walk, info);
 
-  if (!haveDesc) return true;
-  StreamInfo s = audioStream(desc, pakt, data);
+  if (!f.haveDesc) return true;
+  StreamInfo s = audioStream(f.desc, f.pakt, f.data);
   info.duration = s.duration;
   info.streams.push_back(s);
   return true;

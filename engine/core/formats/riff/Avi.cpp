@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../Formats.h"
-#include "WaveFormat.h"
-#include "Chunks.h"
-#include "InfoTags.h"
 #include "../../Text.h"
+#include "../Formats.h"
+#include "../common/ChunkWalker.h"
+#include "InfoTags.h"
+#include "WaveFormat.h"
 
 namespace qrn {
 
@@ -27,8 +27,6 @@ constexpr size_t kStrhSize = 56;
 constexpr size_t kMaxStreamFormat = 256;
 constexpr size_t kVprpSize = 36;
 constexpr size_t kMaxStreamName = 256;
-// A list's type precedes its children.
-constexpr uint64_t kListType = 4;
 
 struct FourCcName {
   const char* codes;  // space-separated four-character codes
@@ -58,13 +56,6 @@ std::string videoCodecName(uint32_t compression) {
       if (at % 5 == 0) return entry.name;
   }
   return code;
-}
-
-// The children of a LIST chunk, after its type.
-ChunkWalk listWalk(MediaSource& src, const ChunkRef& list) {
-  uint64_t begin = list.offset + kListType;
-  uint64_t end = list.size >= kListType ? list.offset + list.size : begin;
-  return ChunkWalk(src, begin, end);
 }
 
 // The small chunks of one stream list.
@@ -129,7 +120,7 @@ StreamInfo decodeStream(const StreamChunks& c) {
 
 StreamInfo readStreamList(MediaSource& src, const ChunkRef& list) {
   StreamChunks chunks;
-  ChunkWalk walk = listWalk(src, list);
+  ChunkWalk walk = listWalk(src, kRiffChunks, list);
   ChunkRef c;
   while (walk.next(c)) {
     if (c.id == fourCc("strh")) chunks.strh = readChunkBody(src, c, kStrhSize);
@@ -150,7 +141,7 @@ struct MainHeader {
 
 void readHeaderList(MediaSource& src, const ChunkRef& hdrl, MainHeader& main, MediaInfo& info) {
   main.found = true;
-  ChunkWalk walk = listWalk(src, hdrl);
+  ChunkWalk walk = listWalk(src, kRiffChunks, hdrl);
   ChunkRef c;
   while (walk.next(c)) {
     if (c.id == fourCc("avih")) {
@@ -161,8 +152,9 @@ void readHeaderList(MediaSource& src, const ChunkRef& hdrl, MainHeader& main, Me
       main.totalFrames = r.le32();
     } else if (c.id == fourCc("LIST") && c.form == fourCc("strl")) {
       if (info.streams.size() < kMaxStreams) info.streams.push_back(readStreamList(src, c));
+      else noteLeftOut(info, "streams after the first " + std::to_string(kMaxStreams));
     } else if (c.id == fourCc("LIST") && c.form == fourCc("odml")) {
-      ChunkWalk odml = listWalk(src, c);
+      ChunkWalk odml = listWalk(src, kRiffChunks, c);
       ChunkRef d;
       while (odml.next(d)) {
         if (d.id != fourCc("dmlh")) continue;
@@ -172,6 +164,7 @@ void readHeaderList(MediaSource& src, const ChunkRef& hdrl, MainHeader& main, Me
     }
   }
   main.endedEarly = walk.fileEndedEarly();
+  noteChunkBound(walk, info);
 }
 
 }  // namespace
@@ -186,7 +179,7 @@ bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
   bool haveInfo = false;
   // The first RIFF holds the headers; OpenDML files go on in RIFF AVIX
   // chunks after it, each a movi list of its own.
-  ChunkWalk top(src, 0, src.size());
+  ChunkWalk top(src, kRiffChunks, 0, kToFileEnd);
   ChunkRef riff;
   for (bool first = true; top.next(riff); first = false) {
     if (riff.id != fourCc("RIFF") || riff.form != (first ? fourCc("AVI ") : fourCc("AVIX"))) break;
@@ -195,7 +188,7 @@ bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
     // A size of 0 or all ones: a writer that stopped before it could fill
     // it in; the headers still follow.
     if (riff.size == 0 || riff.size == kUnknownChunkSize) riff.size = src.size() - riff.offset;
-    ChunkWalk walk = listWalk(src, riff);
+    ChunkWalk walk = listWalk(src, kRiffChunks, riff);
     ChunkRef c;
     while (walk.next(c)) {
       if (c.id != fourCc("LIST")) continue;
@@ -206,7 +199,9 @@ bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
       }
     }
     if (walk.fileEndedEarly() || main.endedEarly) info.truncated = true;
+    noteChunkBound(walk, info);
   }
+  noteChunkBound(top, info);
   if (haveInfo) readInfoList(src, infoList, info);
   if (!main.found) return true;
 

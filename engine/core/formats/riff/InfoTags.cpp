@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../../ByteReader.h"
 #include "../../Tags.h"
 #include "../../Text.h"
 #include "WaveFormat.h"
@@ -52,20 +53,18 @@ std::string textField(ByteReader& r, size_t width) {
 
 }  // namespace
 
-void readInfoItems(ByteReader items, MediaInfo& info) {
-  RiffChunk item;
-  while (nextRiffChunk(items, item)) {
-    // An item running past the list is damaged (or past what was read).
-    if (item.cut) break;
-    const char* key = infoKey(item.id);
-    if (key) addTag(info, key, utf8OrLatin1(item.body.data(), item.body.size()));
-  }
-}
-
 void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info) {
-  std::vector<uint8_t> body = readChunkBody(src, list, kMaxInfoList);
-  ByteReader r(body.data(), body.size());
-  if (r.le32() == fourCc("INFO")) readInfoItems(r, info);
+  if (list.form != fourCc("INFO")) return;
+  ChunkWalk items = listWalk(src, kRiffChunks, list);
+  ChunkRef item;
+  while (items.next(item)) {
+    // An item running past the list is damaged.
+    if (item.cut || item.clipped) break;
+    const char* key = infoKey(item.id);
+    if (!key) continue;
+    std::vector<uint8_t> value = readChunkBody(src, item, kMaxInfoItem);
+    addTag(info, key, utf8OrLatin1(value.data(), value.size()));
+  }
 }
 
 void readBext(MediaSource& src, const ChunkRef& bext, MediaInfo& info) {

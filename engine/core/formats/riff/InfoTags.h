@@ -4,24 +4,20 @@
 
 #include <cstddef>
 
-#include "../../ByteReader.h"
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
-#include "Chunks.h"
+#include "../common/ChunkWalker.h"
 
 namespace qrn {
 
-// Most bytes of a LIST INFO body read; a list this large is all padding or
-// damage, and its first items are still read.
-constexpr size_t kMaxInfoList = 64 * 1024;
+// Most bytes of one LIST INFO item read; the report shows far fewer.
+constexpr size_t kMaxInfoItem = 16 * 1024;
 
-// Adds the items of a LIST INFO body (after the "INFO" type) to info's tags:
-// title, artist, album, track, date, genre, comment, "commissioned" and a
-// few other text items. Values are UTF-8 when they are valid UTF-8, else
+// Adds the items of a LIST INFO chunk (its type, then RIFF chunks, whatever
+// the layout of the list itself) to info's tags: title, artist, album,
+// track, date, genre, comment, "commissioned" and a few other text items,
+// walked by their headers. Values are UTF-8 when they are valid UTF-8, else
 // Latin-1. A damaged item ends the list; the items before it stay.
-void readInfoItems(ByteReader items, MediaInfo& info);
-
-// Reads a LIST INFO chunk (up to kMaxInfoList bytes of it) into info's tags.
 void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info);
 
 // Adds a bext chunk's description (as the comment), originator and

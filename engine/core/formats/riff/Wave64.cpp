@@ -2,22 +2,21 @@
 // a 16-byte GUID, a 64-bit size that counts the 24-byte header too, and the
 // body, padded to a multiple of 8 bytes. The fmt chunk is a WAVEFORMATEX as
 // in WAV; tags come from a LIST INFO and a bext chunk where present.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "../Formats.h"
-#include "WaveFormat.h"
-#include "Chunks.h"
+#include "../common/ChunkWalker.h"
 #include "InfoTags.h"
+#include "WaveFormat.h"
 
 namespace qrn {
 
 namespace {
 
 constexpr size_t kGuid = 16;
-constexpr uint64_t kChunkHeader = 24;
-constexpr uint64_t kAlignment = 8;
 // The file header: the riff GUID, the file size, the wave GUID.
 constexpr uint64_t kFileHeader = 40;
 // Writers that cannot seek back (a pipe) leave one of these in the file and
@@ -41,6 +40,35 @@ bool isWaveGuid(const uint8_t* guid, const char (&name)[5]) {
   return std::memcmp(guid, name, 4) == 0 && std::memcmp(guid + 4, kWaveTail, sizeof kWaveTail) == 0;
 }
 
+// What the walk finds; the tag chunks are read after it.
+struct Wave64Chunks {
+  WaveFormat fmt;
+  bool haveFmt = false, haveData = false, haveList = false, haveBext = false;
+  uint64_t dataSize = 0, factSamples = 0;
+  ChunkRef list, bext;
+};
+
+void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, Wave64Chunks& w) {
+  const uint8_t* guid = c.rawId.data();
+  if (isWaveGuid(guid, "data") && !w.haveData) {
+    w.haveData = true;
+    // Written to a pipe, the data runs to the end of the file.
+    if (isUnknownSize(c.sizeField)) walk.resize(std::min(c.size, src.size() - c.offset));
+    w.dataSize = std::min(c.size, src.size() - c.offset);
+  } else if (isWaveGuid(guid, "fmt ") && !w.haveFmt) {
+    w.haveFmt = readFormatChunk(src, c, w.fmt);
+  } else if (isWaveGuid(guid, "fact") && c.size >= 8) {
+    std::vector<uint8_t> b = readChunkBody(src, c, 8);
+    w.factSamples = ByteReader(b.data(), b.size()).le64();
+  } else if (std::memcmp(guid, kListGuid, kGuid) == 0 && !w.haveList) {
+    w.haveList = c.form == fourCc("INFO");
+    w.list = c;
+  } else if (isWaveGuid(guid, "bext") && !w.haveBext) {
+    w.bext = c;
+    w.haveBext = true;
+  }
+}
+
 }  // namespace
 
 bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
@@ -49,69 +77,23 @@ bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
       !isWaveGuid(probe.data() + kGuid + 8, "wave"))
     return false;
   info.container = "Wave64";
-  const uint64_t fileSize = src.size();
-  uint64_t declared = ByteReader(probe.data() + kGuid, 8).le64();
-
-  WaveFormat fmt;
-  bool haveFmt = false, haveData = false, haveList = false, haveBext = false;
-  uint64_t dataSize = 0, factSamples = 0;
-  ChunkRef list, bext;
-  uint64_t pos = kFileHeader;
-  for (size_t count = 0; count < kMaxChunksPerWalk && fileSize - pos >= kChunkHeader; ++count) {
-    std::vector<uint8_t> h = src.read(pos, kChunkHeader);
-    if (h.size() < kChunkHeader) break;
-    uint64_t size = ByteReader(h.data() + kGuid, 8).le64();
-    // The size counts the header; a smaller one is damage.
-    if (size < kChunkHeader) break;
-    uint64_t bodySize = size - kChunkHeader;
-    ChunkRef body;
-    body.offset = pos + kChunkHeader;
-    body.size = bodySize;
-    uint64_t room = fileSize - body.offset;
-    bool isData = isWaveGuid(h.data(), "data");
-    if (isData && !haveData) {
-      haveData = true;
-      dataSize = bodySize;
-      if (isUnknownSize(size)) dataSize = room;
-      if (dataSize > room) {
-        dataSize = room;
-        info.truncated = true;
-      }
-      bodySize = dataSize;
-    } else if (isWaveGuid(h.data(), "fmt ") && !haveFmt) {
-      haveFmt = readFormatChunk(src, body, fmt);
-    } else if (isWaveGuid(h.data(), "fact") && bodySize >= 8) {
-      std::vector<uint8_t> b = readChunkBody(src, body, 8);
-      factSamples = ByteReader(b.data(), b.size()).le64();
-    } else if (std::memcmp(h.data(), kListGuid, kGuid) == 0 && !haveList) {
-      std::vector<uint8_t> type = readChunkBody(src, body, 4);
-      haveList = type.size() == 4 && ByteReader::loadLe32(type.data()) == fourCc("INFO");
-      list = body;
-    } else if (isWaveGuid(h.data(), "bext") && !haveBext) {
-      bext = body;
-      haveBext = true;
-    }
-    if (bodySize > room) {
-      info.truncated = true;
-      break;
-    }
-    uint64_t next = body.offset + bodySize;
-    // Bodies are padded to a multiple of 8 bytes.
-    uint64_t pad = (kAlignment - next % kAlignment) % kAlignment;
-    if (pad > fileSize - next) break;
-    pos = next + pad;
-  }
   // The header's size counts the whole file.
-  if (!isUnknownSize(declared) && declared > fileSize) info.truncated = true;
+  uint64_t declared = ByteReader(probe.data() + kGuid, 8).le64();
+  ChunkWalk walk(src, kWave64Chunks, kFileHeader, isUnknownSize(declared) ? kToFileEnd : declared);
+  Wave64Chunks w;
+  ChunkRef c;
+  while (walk.next(c)) takeChunk(src, walk, c, w);
+  info.truncated = walk.fileEndedEarly();
+  noteChunkBound(walk, info);
   // A LIST as in WAV (its type, then RIFF items with 32-bit sizes) before
   // bext, as in WAV.
-  if (haveList) readInfoList(src, list, info);
-  if (haveBext) readBext(src, bext, info);
-  if (!haveFmt) return true;
+  if (w.haveList) readInfoList(src, w.list, info);
+  if (w.haveBext) readBext(src, w.bext, info);
+  if (!w.haveFmt) return true;
 
-  StreamInfo s = waveFormatStream(fmt);
-  if (haveData) {
-    s.duration = waveDuration(fmt, s, dataSize, factSamples);
+  StreamInfo s = waveFormatStream(w.fmt);
+  if (w.haveData) {
+    s.duration = waveDuration(w.fmt, s, w.dataSize, w.factSamples);
     info.duration = s.duration;
   }
   info.streams.push_back(s);

@@ -1,6 +1,7 @@
 #include "WaveFormat.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace qrn {
 
@@ -11,6 +12,8 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr uint16_t kExtensibleExtraSize = 22;
 // "0x" and four hex digits with the terminator.
 constexpr size_t kHexText = 8;
+// Larger fmt chunks carry codec data the stream line does not need.
+constexpr size_t kMaxFormatChunk = 256;
 
 const char* waveCodecName(uint16_t tag) {
   switch (tag) {
@@ -41,17 +44,6 @@ std::string fourCcText(uint32_t code) {
   return s;
 }
 
-bool nextRiffChunk(ByteReader& r, RiffChunk& out) {
-  if (!r.has(8)) return false;
-  out.id = r.le32();
-  out.size = r.le32();
-  out.cut = out.size > r.remaining();
-  out.body = r.sub(out.cut ? r.remaining() : out.size);
-  // Bodies of odd size are followed by one pad byte.
-  if (!out.cut && (out.size & 1) && r.has(1)) r.skip(1);
-  return true;
-}
-
 bool readWaveFormat(ByteReader r, WaveFormat& out) {
   if (!r.has(16)) return false;
   out.formatTag = r.le16();
@@ -68,6 +60,11 @@ bool readWaveFormat(ByteReader r, WaveFormat& out) {
     }
   }
   return true;
+}
+
+bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out) {
+  std::vector<uint8_t> body = readChunkBody(src, fmt, kMaxFormatChunk);
+  return readWaveFormat(ByteReader(body.data(), body.size()), out);
 }
 
 double waveDuration(const WaveFormat& f, const StreamInfo& s, uint64_t dataSize, uint64_t samples) {

@@ -1,5 +1,6 @@
-// WaveFormat: the WAVEFORMATEX block shared by WAV, AVI and Wave64, and the
-// step from one RIFF chunk to the next inside a window.
+// WaveFormat: the WAVEFORMATEX block shared by WAV, AVI and Wave64 (read
+// from a fmt or strf chunk), the RIFF four-character codes and the size
+// that RIFF writers leave unknown.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 
 #include "../../ByteReader.h"
 #include "../../MediaInfo.h"
+#include "../../MediaSource.h"
+#include "../common/ChunkWalker.h"
 
 namespace qrn {
 
@@ -19,16 +22,9 @@ constexpr uint32_t fourCc(const char (&s)[5]) {
 // The code as printable text; bytes outside printable ASCII become '.'.
 std::string fourCcText(uint32_t code);
 
-struct RiffChunk {
-  uint32_t id = 0;
-  uint64_t size = 0;      // declared size of the body in bytes
-  ByteReader body;        // the part of the body inside the window
-  bool cut = false;       // the window ends inside the body
-};
-
-// Reads the next chunk header and steps over its body and pad byte. False at
-// the end of the data or on a header that does not fit.
-bool nextRiffChunk(ByteReader& r, RiffChunk& out);
+// RIFF size fields hold 32 bits; RF64 and unknown-length writers put this
+// value there instead.
+constexpr uint32_t kUnknownChunkSize = 0xFFFFFFFF;
 
 // WAVEFORMATEX with the extensible sub-format, as far as the block carries it.
 struct WaveFormat {
@@ -43,6 +39,9 @@ struct WaveFormat {
 
 // Decodes a fmt / strf block; false when it is shorter than the 16-byte core.
 bool readWaveFormat(ByteReader r, WaveFormat& out);
+
+// Reads a fmt chunk (WAV, Wave64) as readWaveFormat decodes it.
+bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out);
 
 // The audio stream a format block describes (codec, rate, channels, bits,
 // bit rate).

@@ -104,28 +104,22 @@ uint64_t id3v2TagSize(const uint8_t* data, size_t size) {
   return kId3v2HeaderSize + body + ((data[5] & kFooterFlag) ? kId3v2HeaderSize : 0);
 }
 
-void readId3v2(const uint8_t* data, size_t n, MediaInfo& info) {
-  Id3v2Header h;
-  if (!readHeader(data, n, h) || unreadable(h)) return;
-  size_t body = static_cast<size_t>(std::min<uint64_t>(h.body, n - kId3v2HeaderSize));
-  readBody(data + kId3v2HeaderSize, body, h, info);
-}
-
-uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info) {
+uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info, uint64_t limit) {
   uint8_t bytes[kId3v2HeaderSize];
-  if (!src.readExact(offset, bytes, sizeof bytes)) return 0;
+  if (offset >= limit || limit - offset < kId3v2HeaderSize || !src.readExact(offset, bytes, sizeof bytes)) return 0;
   Id3v2Header h;
   if (!readHeader(bytes, sizeof bytes, h)) return 0;
   if (unreadable(h)) return h.size;
   uint64_t bodyAt = offset + kId3v2HeaderSize;
+  // A tag that claims more than its chunk holds is read as far as the chunk.
+  uint64_t bodySize = std::min(h.body, limit - bodyAt);
   if (wholeTagUnsynchronised(h)) {
     // The frame sizes count resynchronised bytes: read the tag whole, within
     // the cap.
-    std::vector<uint8_t> body = src.read(bodyAt, static_cast<size_t>(std::min<uint64_t>(h.body, kMaxId3v2Read)));
+    std::vector<uint8_t> body = src.read(bodyAt, static_cast<size_t>(std::min<uint64_t>(bodySize, kMaxId3v2Read)));
     readBody(body.data(), body.size(), h, info);
     return h.size;
   }
-  uint64_t bodySize = h.body;
   TagBodyReader read = [&src, bodyAt, bodySize](uint64_t at, size_t want) {
     if (at >= bodySize) return std::vector<uint8_t>();
     return src.read(bodyAt + at, static_cast<size_t>(std::min<uint64_t>(want, bodySize - at)));

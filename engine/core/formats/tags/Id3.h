@@ -18,16 +18,15 @@ namespace qrn {
 // there is none.
 uint64_t id3v2TagSize(const uint8_t* data, size_t size);
 
-// Reads a whole ID3v2 tag (versions 2.2 to 2.4, its header at data[0]) into
-// info's tags and cover; n is what is at hand of the tag. A damaged frame
-// ends the frames read; what came before it stays.
-void readId3v2(const uint8_t* data, size_t n, MediaInfo& info);
-
-// Reads the ID3v2 tag whose header is at offset of src by positioned reads:
-// frame headers, the frames shown (within kMaxId3v2Read) and the head of
-// each picture, stepping over the rest. Returns the tag's size (0 when there
-// is none), which may reach past the end of a damaged or cut file.
-uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info);
+// Reads the ID3v2 tag (versions 2.2 to 2.4) whose header is at offset of
+// src into info's tags and cover, by positioned reads: frame headers, the
+// frames shown (within kMaxId3v2Read) and the head of each picture,
+// stepping over the rest, so a large picture hides nothing after it. The
+// tag is read no further than `limit` (the end of the chunk that holds it;
+// UINT64_MAX: no bound but its own size). A damaged frame ends the frames
+// read; what came before it stays. Returns the tag's size (0 when there is
+// none), which may reach past the end of a damaged or cut file.
+uint64_t readId3v2At(MediaSource& src, uint64_t offset, MediaInfo& info, uint64_t limit = UINT64_MAX);
 
 // Length of an ID3v1 tag.
 constexpr size_t kId3v1Size = 128;
