@@ -14,12 +14,14 @@ namespace {
 using Parser = bool (*)(MediaSource&, uint32_t, MediaInfo&);
 
 // Parsers with a fixed signature at the start come first; then the MPEG
-// streams and the raw audio formats found by their frame syncs; MPEG audio,
-// which may begin anywhere after junk, is the last resort.
+// streams and the raw audio formats found by their frame syncs, and MPEG
+// audio, which may begin after tags and junk. MXF, whose header may follow
+// a run-in of up to 64 KiB, comes last so that no other file pays for that
+// search (an MXF file without run-in is the first guess).
 constexpr Parser kParsers[] = {
     parseWav, parseWave64, parseAvi, parseAiff, parseCaf, parseAu, parseTta, parseFlac, parseWavPack,
-    parseOgg, parseMatroska, parseAsf, parseFlv, parseMxf, parseMp4, parseMpegTs, parseMpegPs,
-    parseAdts, parseAc3, parseDts, parseMp3,
+    parseOgg, parseMatroska, parseAsf, parseFlv, parseMp4, parseMpegTs, parseMpegPs,
+    parseAdts, parseAc3, parseDts, parseMp3, parseMxf,
 };
 
 bool opensWith(const std::vector<uint8_t>& probe, size_t at, const char* magic, size_t n) {
@@ -43,6 +45,8 @@ Parser firstGuess(const std::vector<uint8_t>& probe) {
   if (opensWith(probe, 0, "FLV\x01", 4)) return parseFlv;
   if (opensWith(probe, 4, "ftyp", 4) || opensWith(probe, 4, "moov", 4)) return parseMp4;
   if (opensWith(probe, 0, "\x00\x00\x01\xBA", 4)) return parseMpegPs;
+  // The SMPTE label that every MXF key starts with, a partition pack's.
+  if (opensWith(probe, 0, "\x06\x0E\x2B\x34\x02\x05\x01\x01", 8)) return parseMxf;
   return nullptr;
 }
 

@@ -263,6 +263,29 @@ TEST(MxfContent, TracksLeadToTheirDescriptors) {
   }
 }
 
+// A run-in (bytes before the header partition, up to 65535 of them) is
+// stepped over, however far past the probe window it reaches.
+TEST(MxfRunIn, UpToItsLongestLength) {
+  const Bytes mxf = readFile(mediaDir() + "/mxf-mpeg2-pcm.mxf");
+  ASSERT_FALSE(mxf.empty());
+  const struct {
+    size_t runIn;
+    bool recognised;
+  } cases[] = {{0, true}, {3000, true}, {10240, true}, {65535, true}, {65536, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.runIn);
+    Bytes file(c.runIn, 'R');
+    file.insert(file.end(), mxf.begin(), mxf.end());
+    MemoryFile f(file);
+    MediaInfo info = analyzeMedia(f, 0);
+    EXPECT_EQ(info.container == "MXF", c.recognised);
+    if (!c.recognised) continue;
+    EXPECT_NEAR(info.duration, 0.4, 1e-9);
+    EXPECT_EQ(info.streams.size(), 2u);
+    EXPECT_FALSE(info.truncated);
+  }
+}
+
 // The fixture's header partition pack and header metadata, rearranged.
 struct Pieces {
   Bytes packKey, packValue;  // the header partition pack

@@ -45,6 +45,10 @@ make mxf-h264-intra.mxf $(video 0.08) -c:v libx264 -preset ultrafast -x264-param
 ffmpeg -v error -y $(video 0.4) $(tone 48000 0.4) -c:v mpeg2video -q:v 10 -c:a pcm_s16le -ac 1 \
   "${exact[@]}" -f mxf - > mxf-open-header-piped.mxf
 probe mxf-open-header-piped.mxf
+# A run-in of 10 KB before the header partition (as a self-extractor leaves),
+# past the first 4 KiB; the format allows up to 64 KiB.
+{ head -c 10240 /dev/zero | tr '\0' 'R'; cat mxf-mpeg2-pcm.mxf; } > mxf-run-in-10k.mxf
+probe mxf-run-in-10k.mxf
 
 # Damaged copies.
 cut asf-wmv2-wmav2-tags.wmv truncated-asf-in-header.wmv 700

@@ -32,6 +32,8 @@ constexpr uint64_t kRipLengthField = 4;
 constexpr uint64_t kMinRip = 16 + 1 + kRipLengthField;
 // Longest random index pack read.
 constexpr uint64_t kMaxRip = 64 * 1024;
+// Most bytes of run-in (a self-extractor, say) before the header partition.
+constexpr size_t kMaxRunIn = 65535;
 // The header partition pack's key starts with these bytes.
 constexpr uint8_t kHeaderPartitionKey[14] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,
                                              0x0D, 0x01, 0x02, 0x01, 0x01, 0x02};
@@ -112,14 +114,27 @@ bool findLaterMetadata(MediaSource& src, const Partition& header, uint64_t runIn
   return found;
 }
 
+// The length of the run-in before the header partition's key: searched in
+// the probe window, then in a head window doubled until a run-in could
+// reach no further.
+bool findRunIn(MediaSource& src, uint64_t& runIn) {
+  constexpr size_t kLongest = kMaxRunIn + sizeof kHeaderPartitionKey;
+  for (size_t window = kProbeWindow;; window = std::min(2 * window, kLongest)) {
+    const auto& head = src.head(window);
+    auto key = std::search(head.begin(), head.end(), std::begin(kHeaderPartitionKey), std::end(kHeaderPartitionKey));
+    if (key != head.end()) {
+      runIn = static_cast<uint64_t>(key - head.begin());
+      return true;
+    }
+    if (head.size() < window || window == kLongest) return false;
+  }
+}
+
 }  // namespace
 
 bool parseMxf(MediaSource& src, uint32_t, MediaInfo& info) {
-  const auto& probe = src.head(kProbeWindow);
-  // A run-in of up to the probe window may come before the header partition.
-  auto key = std::search(probe.begin(), probe.end(), std::begin(kHeaderPartitionKey), std::end(kHeaderPartitionKey));
-  if (key == probe.end()) return false;
-  uint64_t runIn = static_cast<uint64_t>(key - probe.begin());
+  uint64_t runIn = 0;
+  if (!findRunIn(src, runIn)) return false;
   info.container = "MXF";
   Partition header;
   if (!readPartition(src, runIn, header)) {
