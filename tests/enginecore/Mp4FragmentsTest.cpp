@@ -25,16 +25,25 @@ uint32_t mediaTimescale(BoxPlan& trak) {
   return uint32_t(p[12]) << 24 | uint32_t(p[13]) << 16 | uint32_t(p[14]) << 8 | p[15];
 }
 
-BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base) {
+// Video frames per fragment, and whether each has its duration (and size)
+// in the run rather than one default for all.
+struct VideoRun {
+  uint32_t frames = kVideoFrames;
+  bool perSample = false;
+};
+
+BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base, bool perSample = false) {
   // tfhd: the base is the moof, a default sample duration follows the id.
-  return node("traf", {leaf("tfhd", cat({be(0x020008, 4), be(id, 4), be(ticks, 4)})),
-                       leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})),
-                       leaf("trun", cat({be(0, 4), be(frames, 4)}))});
+  Bytes run = cat({be(perSample ? 0x300 : 0, 4), be(frames, 4)});
+  for (uint32_t i = 0; perSample && i < frames; ++i) run = cat({run, be(ticks, 4), be(1000, 4)});
+  return node("traf", {leaf("tfhd", cat({be(0x020008, 4), be(id, 4), be(perSample ? 1 : ticks, 4)})),
+                       leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})), leaf("trun", run)});
 }
 
-BoxPlan movieFragment(uint32_t i) {
+BoxPlan movieFragment(uint32_t i, const VideoRun& video = {}) {
   return node("moof", {leaf("mfhd", cat({be(0, 4), be(i + 1, 4)})),
-                       trackFragment(1, kVideoTicks, kVideoFrames, uint64_t(i) * kVideoFrames * kVideoTicks),
+                       trackFragment(1, kVideoTicks, video.frames, uint64_t(i) * video.frames * kVideoTicks,
+                                     video.perSample),
                        trackFragment(2, kAudioTicks, kAudioFrames, uint64_t(i) * kAudioFrames * kAudioTicks)});
 }
 
@@ -46,30 +55,31 @@ struct Movie {
 
 // ftyp and moov of the fixture, then `count` fragments of `bytes` each; the
 // media data box of fragment `damaged` (when below count) claims 3 bytes.
-Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut = 0, uint32_t damaged = UINT32_MAX) {
+Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut = 0, uint32_t damaged = UINT32_MAX,
+                      const VideoRun& video = {}) {
   auto boxes = parseBoxes(readFile(mediaDir() + "/mp4-fragmented-no-mfra.mp4"));
   BoxPlan* moov = findBox(boxes, "moov");
   EXPECT_NE(moov, nullptr);
   uint32_t videoScale = mediaTimescale(moov->children[1]);
-  double seconds = double(count) * kVideoFrames * kVideoTicks / videoScale;
+  double seconds = double(count) * video.frames * kVideoTicks / videoScale;
   // The movie timescale of ffmpeg's files is 1000.
   if (index == Index::ExtendsHeader)
     findBox(moov->children, "mvex")->children.push_back(leaf("mehd", cat({be(0, 4), be(uint64_t(seconds * 1000), 4)})));
   SparseFile out;
   out.add(*findBox(boxes, "ftyp"));
   out.add(*moov);
-  uint64_t moofSize = movieFragment(0).size();
+  uint64_t moofSize = movieFragment(0, video).size();
   if (index == Index::SegmentIndex) {
     Bytes refs;
     for (uint32_t i = 0; i < count; ++i)
-      refs = cat({refs, be(bytes, 4), be(kVideoFrames * kVideoTicks, 4), be(0x90000000, 4)});
+      refs = cat({refs, be(bytes, 4), be(video.frames * kVideoTicks, 4), be(0x90000000, 4)});
     out.add(leaf("sidx", cat({be(0x01000000, 4), be(1, 4), be(videoScale, 4), be(0, 8), be(0, 8), be(0, 2),
                               be(count, 2), refs})));
   }
   std::vector<uint64_t> offsets;
   for (uint32_t i = 0; i < count; ++i) {
     offsets.push_back(out.size());
-    out.add(movieFragment(i));
+    out.add(movieFragment(i, video));
     if (i == damaged) {
       out.addBytes(cat({be(3, 4), text("mdat")}));
       out.addZeros(bytes - moofSize - 8);
@@ -119,7 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"segmentIndexListingAll", 1500, 1 * kMiB, Index::SegmentIndex, 64 * kKiB},
                       FragmentCase{"movieExtendsHeader", 1500, 1 * kMiB, Index::ExtendsHeader, 64 * kKiB},
                       FragmentCase{"smallFragmentsInTheTail", 3000, 24 * kKiB, Index::None, 128 * kKiB},
-                      FragmentCase{"largeFragmentsWalked", 100, 16 * kMiB, Index::None, 1 * kMiB}),
+                      FragmentCase{"largeFragmentsWalked", 100, 16 * kMiB, Index::None, 1 * kMiB},
+                      // Ten thousand fragments: the answer comes from what
+                      // indexes them or from the tail, never from a walk.
+                      FragmentCase{"tenThousandFragmentIndex", 10000, 1 * kMiB, Index::FragmentIndex, 64 * kKiB},
+                      FragmentCase{"tenThousandSegmentIndex", 10000, 1 * kMiB, Index::SegmentIndex, 192 * kKiB},
+                      FragmentCase{"tenThousandExtendsHeader", 10000, 1 * kMiB, Index::ExtendsHeader, 64 * kKiB},
+                      FragmentCase{"tenThousandOf200KiBInTheTail", 10000, 200 * kKiB, Index::None, 512 * kKiB}),
     [](const ::testing::TestParamInfo<FragmentCase>& p) { return std::string(p.param.name); });
 
 // Too many large fragments to walk and nothing that indexes them, or a
@@ -131,9 +147,10 @@ TEST(Mp4FragmentLength, UnknownRatherThanWrong) {
     uint32_t count;
     uint64_t bytes;
     uint32_t damaged;
+    bool boundNamed;        // the text says the walk's bound left fragments out
   } cases[] = {
-      {"tooManyToWalk", 3000, 1 * kMiB, UINT32_MAX},
-      {"damagedHeaderMidway", 60, 16 * kMiB, 30},
+      {"tooManyToWalk", 3000, 1 * kMiB, UINT32_MAX, true},
+      {"damagedHeaderMidway", 60, 16 * kMiB, 30, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +158,22 @@ TEST(Mp4FragmentLength, UnknownRatherThanWrong) {
     MediaInfo info = analyzeMedia(movie.file, 0);
     ASSERT_TRUE(info.recognised);
     EXPECT_LT(info.duration, 0);
+    ASSERT_EQ(info.streams.size(), 2u);
+    EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
+    EXPECT_LE(movie.file.total(), 1 * kMiB);
+    EXPECT_EQ(info.leftOut.size(), c.boundNamed ? 1u : 0u);
+  }
+}
+
+// Fragments whose headers hold tens of thousands of samples, each with its
+// own duration: their runs are summed however large the moof box grows.
+TEST(Mp4FragmentLength, RunsOfAnyLength) {
+  for (uint32_t frames : {200u, 40000u}) {
+    SCOPED_TRACE(frames);
+    Movie movie = fragmentedMovie(3, 2 * kMiB, Index::None, 0, UINT32_MAX, {frames, true});
+    MediaInfo info = analyzeMedia(movie.file, 0);
+    ASSERT_TRUE(info.recognised);
+    EXPECT_NEAR(info.duration, movie.seconds, 1e-6);
     ASSERT_EQ(info.streams.size(), 2u);
     EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
     EXPECT_LE(movie.file.total(), 1 * kMiB);

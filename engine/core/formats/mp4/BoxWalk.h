@@ -43,6 +43,8 @@ class BoxWalk {
   uint64_t position() const { return pos_; }
   // True when a header that does not fit its parent stopped the walk.
   bool damaged() const { return damaged_; }
+  // True when the walk has visited as many boxes as it may.
+  bool boundReached() const { return left_ <= 0; }
   // Goes on from another offset inside the range (a box found by an index).
   void restartAt(uint64_t offset) {
     if (offset <= end_) pos_ = offset, damaged_ = false;

@@ -1,5 +1,6 @@
 #include "Fragments.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,68 +17,113 @@ constexpr uint32_t kRunDataOffset = 0x01, kRunFirstFlags = 0x04, kRunDuration = 
 constexpr size_t kMinMoof = 16;
 // trex and mehd are a few fields each.
 constexpr size_t kSmallBox = 64;
-// A movie fragment's headers are read whole up to this size (some thousand
-// samples); of a larger one only that much is read, and runs cut off there
-// are not counted.
-constexpr size_t kMaxMoofRead = 256 * 1024;
+// tfhd: version and flags, track id, base data offset, description index,
+// default duration; tfdt: version and flags, a 64-bit time.
+constexpr size_t kTfhdRead = 24;
+constexpr size_t kTfdtRead = 12;
+// trun: version and flags, sample count, data offset, first sample flags.
+constexpr size_t kTrunHeadRead = 16;
+// A run's sample table is read in pieces of about this size, so a fragment
+// of any number of samples is summed without holding it whole.
+constexpr size_t kRunPiece = 64 * 1024;
+// sidx before its references: version and flags, reference id, timescale,
+// two times of up to 64 bits, reserved bits, the count; each reference is
+// 12 bytes.
+constexpr size_t kSidxHeadRead = 32;
+constexpr size_t kReference = 12;
 // mfro: version and flags, then the size of the whole mfra box.
 constexpr size_t kMfroBox = 16;
 // tfra: version and flags, track id, field sizes, entry count.
 constexpr size_t kTfraHeader = 16;
 constexpr int kMaxIndexTracks = 32;
 
-void readTraf(ByteReader r, FragmentEnds& ends) {
+// What a track fragment adds to its track: the decode time after its last
+// sample, as far as its runs tell.
+struct TrafSum {
   TrackEnd* track = nullptr;
   uint32_t defaultDuration = 0;
   uint64_t base = 0, total = 0;
   bool haveBase = false;
   DurationTally tally;
-  Box box;
-  while (nextBox(r, box)) {
-    ByteReader b = box.body;
-    uint32_t versionFlags = b.be32();
-    uint32_t flags = versionFlags & 0xFFFFFF;
+};
+
+// Adds the durations of `count` samples whose table starts at `at`, each
+// entry perSample bytes with the duration first; false when the file ends
+// inside the table.
+bool sumRunTable(MediaSource& src, uint64_t at, uint32_t count, size_t perSample, TrafSum& t) {
+  const size_t perPiece = kRunPiece / perSample;
+  for (uint32_t left = count; left > 0;) {
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, perPiece));
+    std::vector<uint8_t> b = src.read(at, n * perSample);
+    if (b.size() < n * perSample) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t duration = ByteReader::loadBe32(b.data() + i * perSample);
+      t.total += duration;
+      t.tally.add(duration, 1);
+    }
+    at += uint64_t(n) * perSample;
+    left -= n;
+  }
+  return true;
+}
+
+void readRun(MediaSource& src, const PlacedBox& trun, TrafSum& t) {
+  std::vector<uint8_t> head = readBody(src, trun, kTrunHeadRead);
+  ByteReader b(head.data(), head.size());
+  uint32_t flags = b.be32() & 0xFFFFFF;
+  uint32_t count = b.be32();
+  if (flags & kRunDataOffset) b.skip(4);
+  if (flags & kRunFirstFlags) b.skip(4);
+  if (b.failed()) return;
+  if (!(flags & kRunDuration)) {
+    t.total += uint64_t(count) * t.defaultDuration;
+    t.tally.add(t.defaultDuration, count);
+    return;
+  }
+  size_t perSample = 4 * (1 + !!(flags & kRunSize) + !!(flags & kRunFlags) + !!(flags & kRunCompositionOffset));
+  uint64_t table = trun.body + b.pos();
+  // Each sample's fields must be in the box before the count is trusted; a
+  // run cut short leaves the end unknown.
+  if (table > trun.end || count > (trun.end - table) / perSample || !sumRunTable(src, table, count, perSample, t))
+    t.haveBase = false;
+}
+
+void readTrackHeader(MediaSource& src, const PlacedBox& tfhd, FragmentEnds& ends, TrafSum& t) {
+  std::vector<uint8_t> body = readBody(src, tfhd, kTfhdRead);
+  ByteReader b(body.data(), body.size());
+  uint32_t flags = b.be32() & 0xFFFFFF;
+  uint32_t id = b.be32();
+  if (b.failed()) return;
+  t.track = ends.find(id);
+  if (!t.track) return;
+  t.defaultDuration = t.track->defaultDuration;
+  if (flags & kBaseDataOffset) b.skip(8);
+  if (flags & kDescriptionIndex) b.skip(4);
+  uint32_t duration = b.be32();
+  if ((flags & kDefaultDuration) && !b.failed()) t.defaultDuration = duration;
+}
+
+void readTraf(MediaSource& src, const PlacedBox& traf, FragmentEnds& ends) {
+  TrafSum t;
+  BoxWalk walk(src, traf);
+  PlacedBox box;
+  while (walk.next(box)) {
     if (box.type == boxType("tfhd")) {
-      uint32_t id = b.be32();
-      if (b.failed()) continue;
-      track = ends.find(id);
-      if (track) defaultDuration = track->defaultDuration;
-      if (flags & kBaseDataOffset) b.skip(8);
-      if (flags & kDescriptionIndex) b.skip(4);
-      uint32_t duration = b.be32();
-      if ((flags & kDefaultDuration) && !b.failed()) defaultDuration = duration;
+      readTrackHeader(src, box, ends, t);
     } else if (box.type == boxType("tfdt")) {
-      base = versionFlags >> 24 == 1 ? b.be64() : b.be32();
-      haveBase = !b.failed();
-    } else if (box.type == boxType("trun") && track) {
-      uint32_t count = b.be32();
-      if (flags & kRunDataOffset) b.skip(4);
-      if (flags & kRunFirstFlags) b.skip(4);
-      size_t perSample = 4 * (!!(flags & kRunDuration) + !!(flags & kRunSize) + !!(flags & kRunFlags) +
-                              !!(flags & kRunCompositionOffset));
-      if (b.failed()) continue;
-      if (!(flags & kRunDuration)) {
-        total += uint64_t(count) * defaultDuration;
-        tally.add(defaultDuration, count);
-        continue;
-      }
-      // Each sample's fields must be in the box before the count is trusted;
-      // a run cut short leaves the end unknown.
-      if (count > b.remaining() / perSample) {
-        haveBase = false;
-        continue;
-      }
-      for (uint32_t i = 0; i < count; ++i) {
-        uint32_t duration = b.be32();
-        total += duration;
-        tally.add(duration, 1);
-        b.skip(perSample - 4);
-      }
+      std::vector<uint8_t> body = readBody(src, box, kTfdtRead);
+      ByteReader b(body.data(), body.size());
+      uint8_t version = b.u8();
+      b.skip(3);
+      t.base = version == 1 ? b.be64() : b.be32();
+      t.haveBase = !b.failed();
+    } else if (box.type == boxType("trun") && t.track) {
+      readRun(src, box, t);
     }
   }
-  if (!track) return;
-  if (haveBase) track->end = base + total;
-  if (!track->sampleDuration) track->sampleDuration = tally.dominant();
+  if (!t.track) return;
+  if (t.haveBase) t.track->end = t.base + t.total;
+  if (!t.track->sampleDuration) t.track->sampleDuration = t.tally.dominant();
 }
 
 // The fields of one tfra entry after its time: the moof offset.
@@ -149,11 +195,10 @@ void readMovieExtends(MediaSource& src, const PlacedBox& mvex, FragmentEnds& end
 void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& ends, bool onlyThis) {
   if (onlyThis)
     for (size_t i = 0; i < ends.count; ++i) ends.tracks[i].end = 0;
-  std::vector<uint8_t> body = readBody(src, moof, kMaxMoofRead);
-  ByteReader r(body.data(), body.size());
-  Box box;
-  while (nextBox(r, box))
-    if (box.type == boxType("traf")) readTraf(box.body, ends);
+  BoxWalk walk(src, moof);
+  PlacedBox box;
+  while (walk.next(box))
+    if (box.type == boxType("traf")) readTraf(src, box, ends);
 }
 
 uint64_t lastIndexedFragment(MediaSource& src) {
@@ -195,8 +240,10 @@ size_t findLastMoof(const uint8_t* data, size_t size) {
   return std::string::npos;
 }
 
-SegmentIndex readSegmentIndex(ByteReader r, uint64_t boxEnd) {
+SegmentIndex readSegmentIndex(MediaSource& src, const PlacedBox& sidx) {
   SegmentIndex out;
+  std::vector<uint8_t> head = readBody(src, sidx, kSidxHeadRead);
+  ByteReader r(head.data(), head.size());
   uint8_t version = r.u8();
   r.skip(3 + 4);  // flags, reference id
   uint32_t timescale = r.be32();
@@ -204,22 +251,27 @@ SegmentIndex readSegmentIndex(ByteReader r, uint64_t boxEnd) {
   uint64_t firstOffset = version == 0 ? r.be32() : r.be64();
   r.skip(2);
   uint16_t count = r.be16();
-  // Each reference: type and size, duration, stream access point fields.
-  constexpr size_t kReference = 12;
-  if (r.failed() || timescale == 0 || count == 0 || count > r.remaining() / kReference) return out;
-  uint64_t total = earliest;
-  uint64_t at = boxEnd + firstOffset;
+  uint64_t table = sidx.body + r.pos();
+  if (r.failed() || timescale == 0 || count == 0 || table > sidx.end || count > (sidx.end - table) / kReference)
+    return out;
+  // The references, read in pieces: type and size, duration, stream access
+  // point fields.
+  uint64_t total = earliest, at = sidx.end + firstOffset;
   bool media = true;
-  for (uint16_t i = 0; i < count; ++i) {
-    uint32_t typeAndSize = r.be32();
-    total += r.be32();
-    r.skip(4);
-    // Type 1 points at another index, not at a fragment.
-    if (typeAndSize >> 31) media = false;
-    if (i + 1 < count) at += typeAndSize & 0x7FFFFFFF;
+  for (uint32_t i = 0; i < count;) {
+    uint32_t n = std::min<uint32_t>(count - i, kRunPiece / kReference);
+    std::vector<uint8_t> refs = src.read(table + uint64_t(i) * kReference, n * kReference);
+    if (refs.size() < n * kReference) return out;
+    for (uint32_t k = 0; k < n; ++k, ++i) {
+      uint32_t typeAndSize = ByteReader::loadBe32(refs.data() + k * kReference);
+      total += ByteReader::loadBe32(refs.data() + k * kReference + 4);
+      // Type 1 points at another index, not at a fragment.
+      if (typeAndSize >> 31) media = false;
+      if (i + 1 < count) at += typeAndSize & 0x7FFFFFFF;
+    }
   }
   out.seconds = double(total) / timescale;
-  if (media && at >= boxEnd) out.lastSegment = at;
+  if (media && at >= sidx.end) out.lastSegment = at;
   return out;
 }
 

@@ -58,8 +58,8 @@ struct SegmentIndex {
   uint64_t lastSegment = 0;     // file offset of the last segment it lists; 0 = unknown
 };
 
-// Reads a segment index (sidx body); boxEnd is where the box ends, from
-// which its offsets count.
-SegmentIndex readSegmentIndex(ByteReader sidx, uint64_t boxEnd);
+// Reads a segment index box (its offsets count from where it ends), every
+// reference however many it lists.
+SegmentIndex readSegmentIndex(MediaSource& src, const PlacedBox& sidx);
 
 }  // namespace qrn

@@ -1,6 +1,7 @@
 #include "Movie.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Box.h"
 
@@ -41,7 +42,8 @@ void readMovie(MediaSource& src, const PlacedBox& moov, Movie& out) {
       }
       case boxType("trak"): {
         Track track;
-        if (out.tracks.size() < kMaxTracks && readTrack(src, box, track)) out.tracks.push_back(std::move(track));
+        if (out.tracks.size() == kMaxTracks) out.tracksLeftOut = true;
+        else if (readTrack(src, box, track)) out.tracks.push_back(std::move(track));
         break;
       }
       case boxType("mvex"):
@@ -56,6 +58,7 @@ void readMovie(MediaSource& src, const PlacedBox& moov, Movie& out) {
 }
 
 void describeMovie(const Movie& movie, MediaInfo& info) {
+  if (movie.tracksLeftOut) noteLeftOut(info, "tracks after the first " + std::to_string(kMaxTracks));
   std::vector<uint32_t> chapterIds;
   for (const Track& t : movie.tracks)
     chapterIds.insert(chapterIds.end(), t.chapterTracks.begin(), t.chapterTracks.end());

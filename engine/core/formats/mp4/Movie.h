@@ -18,6 +18,7 @@ struct Movie {
   uint32_t timescale = 0;       // mvhd ticks per second; 0 = unknown
   double duration = -1;         // mvhd, seconds; negative = unknown
   std::vector<Track> tracks;
+  bool tracksLeftOut = false;   // the movie has more tracks than are read
   bool fragmented = false;      // an mvex box announces movie fragments
   FragmentEnds fragments;
   MovieMetadata metadata;

@@ -20,10 +20,11 @@ namespace {
 
 // Top-level boxes visited (a fragmented file has two per fragment).
 constexpr int kMaxTopLevelBoxes = 256;
-// A segment index is read up to this size (12 bytes per reference).
-constexpr size_t kMaxSidxRead = 64 * 1024;
-// Least of the tail searched for the last fragment.
+// The tail searched for the last fragment: twice the first fragment, so that
+// a last fragment as large as the first lies in it, and at least this much;
+// fragments too large for the most searched are walked by their headers.
 constexpr uint64_t kMinTailSearch = 16 * 1024;
+constexpr uint64_t kMaxTailSearch = 512 * 1024;
 
 bool knownTopLevel(uint32_t type) {
   switch (type) {
@@ -69,10 +70,8 @@ uint64_t lastFragmentHint(MediaSource& src, uint64_t from, uint64_t indexed, uin
   if (indexed > from && moofAt(src, indexed)) return indexed;
   uint64_t listed = lastIndexedFragment(src);
   if (moofAt(src, listed)) return listed;
-  // Larger fragments are cheaper to walk by their headers than to search for.
-  if (fragmentBytes > kTailWindow / 2) return 0;
-  size_t want = static_cast<size_t>(std::max<uint64_t>(kMinTailSearch, 2 * fragmentBytes));
-  std::vector<uint8_t> tail = src.tail(std::min(want, kTailWindow));
+  if (fragmentBytes > kMaxTailSearch / 2) return 0;
+  std::vector<uint8_t> tail = src.tail(static_cast<size_t>(std::max<uint64_t>(kMinTailSearch, 2 * fragmentBytes)));
   size_t at = findLastMoof(tail.data(), tail.size());
   if (at == std::string::npos) return 0;
   return src.size() - tail.size() + at;
@@ -89,6 +88,7 @@ uint64_t fragmentSize(MediaSource& src, const PlacedBox& moof) {
 
 struct FragmentWalk {
   bool sawMoof = false;
+  size_t walked = 0;          // moof boxes met by the walk
   bool searched = false;      // looked for the last fragment
   bool complete = false;      // the walk reached the end of the file
   PlacedBox last;             // the last moof seen
@@ -153,12 +153,12 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
     } else if (box.type == boxType("meta") && !haveMoov) {
       readMeta(src, box, movie.metadata);
     } else if (box.type == boxType("sidx") && fragments.index.seconds < 0) {
-      std::vector<uint8_t> b = readBody(src, box, kMaxSidxRead);
-      fragments.index = readSegmentIndex(ByteReader(b.data(), b.size()), box.end);
+      fragments.index = readSegmentIndex(src, box);
     } else if (box.type == boxType("moof")) {
       // The first fragment gives the frame durations, the last one the end.
       if (!fragments.sawMoof) readMovieFragment(src, box, movie.fragments);
       fragments.sawMoof = true;
+      ++fragments.walked;
       fragments.last = box;
       if (haveMoov && movie.fragmented && !fragments.searched) {
         fragments.searched = true;
@@ -177,6 +177,10 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
   if (fragments.sawMoof) readMovieFragment(src, fragments.last, movie.fragments, true);
   info.duration = movie.duration;
   if (movie.fragmented) applyFragments(movie, fragments, info);
+  // Too many fragments to walk, and nothing that tells where the last is.
+  if (movie.fragmented && info.duration < 0 && walk.boundReached())
+    noteLeftOut(info, "movie fragments after the first " + std::to_string(fragments.walked) +
+                          " (no index gives the last one, so the length is unknown)");
   describeMovie(movie, info);
   return true;
 }
