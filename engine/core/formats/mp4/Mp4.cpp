@@ -119,6 +119,24 @@ void applyFragments(Movie& movie, const FragmentWalk& walk, MediaInfo& info) {
   if (info.duration < 0 && wholeIndex && plausibleDuration(walk.index.seconds)) info.duration = walk.index.seconds;
 }
 
+// Notes a movie fragment met by the walk: the first gives the frame
+// durations, the last the end; after the first, the walk jumps to the last
+// where the file tells where it is. False when the walk may stop here (the
+// movie extends header already tells the length).
+bool takeFragment(MediaSource& src, BoxWalk& walk, const PlacedBox& moof, bool haveMoov, Movie& movie,
+                  FragmentWalk& fragments) {
+  if (!fragments.sawMoof) readMovieFragment(src, moof, movie.fragments);
+  fragments.sawMoof = true;
+  ++fragments.walked;
+  fragments.last = moof;
+  if (!haveMoov || !movie.fragmented || fragments.searched) return true;
+  fragments.searched = true;
+  if (movie.fragments.movieDuration && movie.timescale) return false;
+  uint64_t hint = lastFragmentHint(src, moof.start, fragments.index.lastSegment, fragmentSize(src, moof));
+  if (hint > moof.start) walk.restartAt(hint);
+  return true;
+}
+
 }  // namespace
 
 bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
@@ -154,19 +172,8 @@ bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
       readMeta(src, box, movie.metadata);
     } else if (box.type == boxType("sidx") && fragments.index.seconds < 0) {
       fragments.index = readSegmentIndex(src, box);
-    } else if (box.type == boxType("moof")) {
-      // The first fragment gives the frame durations, the last one the end.
-      if (!fragments.sawMoof) readMovieFragment(src, box, movie.fragments);
-      fragments.sawMoof = true;
-      ++fragments.walked;
-      fragments.last = box;
-      if (haveMoov && movie.fragmented && !fragments.searched) {
-        fragments.searched = true;
-        // The movie extends header already tells the length.
-        if (movie.fragments.movieDuration && movie.timescale) break;
-        uint64_t hint = lastFragmentHint(src, box.start, fragments.index.lastSegment, fragmentSize(src, box));
-        if (hint > box.start) walk.restartAt(hint);
-      }
+    } else if (box.type == boxType("moof") && !takeFragment(src, walk, box, haveMoov, movie, fragments)) {
+      break;
     }
   }
   // Only a walk that met the end of the file (or junk after the last box)
