@@ -60,6 +60,48 @@ PieceFile mp4WithTracks(size_t tracks) {
   return out.file();
 }
 
+// MPEG-1 Layer III frames (128 kb/s, 44.1 kHz, 417 bytes each).
+Bytes mp3Frames(int count) {
+  Bytes out;
+  for (int i = 0; i < count; ++i) {
+    Bytes f(417, 0);
+    f[0] = 0xFF, f[1] = 0xFB, f[2] = 0x90;
+    out = out + f;
+  }
+  return out;
+}
+
+// An ID3v2.3 tag of `frames` title frames, each of `chars` letters.
+Bytes id3WithFrames(size_t frames, size_t chars = 1) {
+  Bytes body;
+  for (size_t i = 0; i < frames; ++i) body = body + text("TIT2") + be(chars + 1, 4) + Bytes{0, 0, 0} + Bytes(chars, 'T');
+  Bytes n = {uint8_t(body.size() >> 21 & 0x7F), uint8_t(body.size() >> 14 & 0x7F), uint8_t(body.size() >> 7 & 0x7F),
+             uint8_t(body.size() & 0x7F)};
+  return text("ID3") + Bytes{3, 0, 0} + n + body;
+}
+
+PieceFile mp3After(const Bytes& tags) {
+  Bytes f = tags + mp3Frames(8);
+  return PieceFile({{0, f}}, f.size());
+}
+
+Bytes repeatedTags(size_t count) {
+  Bytes out;
+  for (size_t i = 0; i < count; ++i) out = out + id3WithFrames(1);
+  return out;
+}
+
+// A CAF of 8 kHz PCM whose info chunk holds `entries` pairs.
+PieceFile cafWithInfo(size_t entries) {
+  Bytes desc = text("desc") + be(32, 8) + Bytes{0x40, 0xBF, 0x40, 0, 0, 0, 0, 0} + text("lpcm") + be(2, 4) + be(2, 4) +
+               be(1, 4) + be(1, 4) + be(16, 4);
+  Bytes pairs = be(entries, 4);
+  for (size_t i = 0; i < entries; ++i) pairs = pairs + text("key" + std::to_string(i)) + Bytes{0} + text("v") + Bytes{0};
+  Bytes f = text("caff") + Bytes{0, 1, 0, 0} + desc + text("info") + be(pairs.size(), 8) + pairs + text("data") +
+            be(4 + 16000, 8) + Bytes(4 + 16000, 0);
+  return PieceFile({{0, f}}, f.size());
+}
+
 TEST(LeftOut, BoundsReachedAreNamed) {
   struct Case {
     const char* name;
@@ -71,6 +113,13 @@ TEST(LeftOut, BoundsReachedAreNamed) {
       {"FLAC metadata blocks", flacWithBlocks(255), flacWithBlocks(256),
        "Note: left out: metadata blocks after the first 256."},
       {"MP4 tracks", mp4WithTracks(32), mp4WithTracks(33), "Note: left out: tracks after the first 32."},
+      {"ID3v2 frames", mp3After(id3WithFrames(512)), mp3After(id3WithFrames(513)),
+       "Note: left out: ID3v2 frames after the first 512."},
+      {"ID3v2 text read", mp3After(id3WithFrames(16, 16383)), mp3After(id3WithFrames(17, 16383)),
+       "Note: left out: ID3v2 frames after the first 256 KiB of text."},
+      {"tags before MP3 frames", mp3After(repeatedTags(8)), mp3After(repeatedTags(9)),
+       "Note: left out: tags at the start after the first 8."},
+      {"CAF info entries", cafWithInfo(256), cafWithInfo(257), "Note: left out: info entries after the first 256."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

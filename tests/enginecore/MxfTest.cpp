@@ -263,6 +263,21 @@ TEST(MxfContent, TracksLeadToTheirDescriptors) {
   }
 }
 
+// A material package with more tracks than are followed says so; the
+// tracks within the bound still give their streams.
+TEST(MxfContent, TracksBeyondTheBoundAreNamed) {
+  const mxf::Ul soundTrack = label({0x01, 0x03, 0x02, 0x02, 0x02, 0x00, 0x00, 0x00});
+  for (size_t tracks : {mxf::kMaxContentTracks, mxf::kMaxContentTracks + 1}) {
+    SCOPED_TRACE(tracks);
+    auto sets = linkedSets(soundTrack, 100, 50);
+    // The extra references lead to the same track set.
+    sets[0].tracks.resize(tracks, sets[0].tracks[0]);
+    mxf::Content content = mxf::describeContent(sets);
+    EXPECT_EQ(content.tracksLeftOut, tracks > mxf::kMaxContentTracks);
+    EXPECT_FALSE(content.streams.empty());
+  }
+}
+
 // A run-in (bytes before the header partition, up to 65535 of them) is
 // stepped over, however far past the probe window it reaches.
 TEST(MxfRunIn, UpToItsLongestLength) {

@@ -3,6 +3,7 @@
 // packet table or an info chunk behind it. desc gives the stream, pakt the
 // frame count of compressed data, data the size of the audio, info the tags.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "../../ByteReader.h"
@@ -96,6 +97,8 @@ void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, CafChunks& 
   } else if (c.id == bigEndianCode("info")) {
     auto bytes = readChunkBody(src, c, kMaxInfoChunk);
     readCafInfo(bytes.data(), bytes.size(), bytes.size() == c.size, info);
+    if (c.size > kMaxInfoChunk)
+      noteLeftOut(info, "info entries past the first " + std::to_string(kMaxInfoChunk / 1024) + " KiB");
   }
 }
 

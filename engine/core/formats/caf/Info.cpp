@@ -1,6 +1,7 @@
 #include "Info.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "../../ByteReader.h"
@@ -52,8 +53,12 @@ void readCafInfo(const uint8_t* data, size_t n, bool whole, MediaInfo& info) {
   ByteReader r(data, n);
   uint32_t count = r.be32();
   if (r.failed()) return;
-  for (uint32_t i = 0; i < count && i < kMaxEntries; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     std::string_view key, value;
+    if (i == kMaxEntries) {
+      noteLeftOut(info, "info entries after the first " + std::to_string(kMaxEntries));
+      return;
+    }
     if (!nextString(r, whole, key) || !nextString(r, whole, value)) return;
     const char* name = nullptr;
     for (const KeyName& k : kKeys)

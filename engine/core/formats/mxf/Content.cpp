@@ -19,9 +19,7 @@ constexpr uint32_t kMaxBits = 64;
 // and segmented frames.
 constexpr int kSeparateFields = 1;
 constexpr int kSegmentedFrame = 4;
-// Tracks followed from the material package, and components looked at in
-// each track's sequence.
-constexpr size_t kMaxTracks = 64;
+// Components looked at in each track's sequence.
 constexpr size_t kMaxComponents = 16;
 
 // The sets by instance UID, for the strong references between them.
@@ -160,7 +158,8 @@ Content describeContent(const std::vector<MetadataSet>& sets) {
       break;
     }
   if (material) {
-    for (size_t i = 0; i < material->tracks.size() && i < kMaxTracks; ++i) {
+    out.tracksLeftOut = material->tracks.size() > kMaxContentTracks;
+    for (size_t i = 0; i < material->tracks.size() && i < kMaxContentTracks; ++i) {
       const MetadataSet* track = index.find(material->tracks[i]);
       if (!track || track->type != SetType::Track) continue;
       TrackPath path = followTrack(sets, index, *track);

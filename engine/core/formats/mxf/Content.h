@@ -12,9 +12,13 @@
 
 namespace qrn::mxf {
 
+// Tracks of the material package followed; more are named as left out.
+constexpr size_t kMaxContentTracks = 64;
+
 struct Content {
   std::vector<StreamInfo> streams;
   double duration = -1;        // seconds, the longest track; negative = unknown
+  bool tracksLeftOut = false;  // the material package has more tracks than are followed
 };
 
 Content describeContent(const std::vector<MetadataSet>& sets);

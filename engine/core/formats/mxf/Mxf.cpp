@@ -5,6 +5,7 @@
 // at the end) or of the latest partition that has complete metadata. The
 // essence is never read.
 #include <algorithm>
+#include <string>
 
 #include "../Formats.h"
 #include "Content.h"
@@ -153,6 +154,7 @@ bool parseMxf(MediaSource& src, uint32_t, MediaInfo& info) {
   if (cut) info.truncated = true;
 
   Content content = describeContent(sets);
+  if (content.tracksLeftOut) noteLeftOut(info, "tracks after the first " + std::to_string(kMaxContentTracks));
   info.streams = content.streams;
   info.duration = content.duration;
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "../../Tags.h"
 #include "ApeTag.h"
@@ -11,19 +12,21 @@ namespace qrn {
 
 LeadingTags readLeadingTags(MediaSource& src, MediaInfo* info) {
   LeadingTags out;
-  for (int i = 0; i < kMaxLeadingTags && out.end < src.size(); ++i) {
+  for (int i = 0; out.end < src.size(); ++i) {
     uint8_t head[kApeFooterSize];
     std::vector<uint8_t> bytes = src.read(out.end, sizeof head);
     if (bytes.empty()) break;
     std::memset(head, 0, sizeof head);
     std::memcpy(head, bytes.data(), bytes.size());
-    uint64_t size = id3v2TagSize(head, bytes.size());
-    if (size && info) readId3v2At(src, out.end, *info);
-    if (!size && bytes.size() == sizeof head) {
-      size = apeTagSize(head);
-      if (size && info) readApeTagAt(src, out.end, *info);
-    }
+    uint64_t id3 = id3v2TagSize(head, bytes.size());
+    uint64_t size = id3 ? id3 : bytes.size() == sizeof head ? apeTagSize(head) : 0;
     if (!size) break;
+    if (i == kMaxLeadingTags) {
+      if (info) noteLeftOut(*info, "tags at the start after the first " + std::to_string(kMaxLeadingTags));
+      break;
+    }
+    if (info && id3) readId3v2At(src, out.end, *info);
+    else if (info) readApeTagAt(src, out.end, *info);
     out.any = true;
     out.last = out.end;
     if (size > src.size() - out.end) {

@@ -89,10 +89,14 @@ class FrameWalker {
   void walk(uint64_t pos, uint64_t end) {
     const size_t headerSize = version_ == 2 ? 6 : 10;
     const size_t idSize = version_ == 2 ? 3 : 4;
-    for (size_t frames = 0; frames < kMaxId3v2Frames && end > pos && end - pos >= headerSize; ++frames) {
+    for (size_t frames = 0; end > pos && end - pos >= headerSize; ++frames) {
       std::vector<uint8_t> h = read_(pos, headerSize);
       // Padding (zeros) or damage ends the frames.
       if (h.size() < headerSize || !validId(h.data(), idSize)) return;
+      if (frames == kMaxId3v2Frames) {
+        noteLeftOut(info_, "ID3v2 frames after the first " + std::to_string(kMaxId3v2Frames));
+        return;
+      }
       std::string id(reinterpret_cast<const char*>(h.data()), idSize);
       uint64_t size;
       uint8_t format = 0;
@@ -144,6 +148,7 @@ class FrameWalker {
     size_t want = static_cast<size_t>(std::min<uint64_t>(size, most));
     if (want > kMaxId3v2Read - spent_) {
       budgetSpent_ = true;
+      noteLeftOut(info_, "ID3v2 frames after the first " + std::to_string(kMaxId3v2Read / 1024) + " KiB of text");
       return {};
     }
     spent_ += want;
