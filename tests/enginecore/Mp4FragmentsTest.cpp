@@ -35,7 +35,8 @@ struct VideoRun {
 BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base, bool perSample = false) {
   // tfhd: the base is the moof, a default sample duration follows the id.
   Bytes run = cat({be(perSample ? 0x300 : 0, 4), be(frames, 4)});
-  for (uint32_t i = 0; perSample && i < frames; ++i) run = cat({run, be(ticks, 4), be(1000, 4)});
+  const Bytes sample = cat({be(ticks, 4), be(1000, 4)});
+  for (uint32_t i = 0; perSample && i < frames; ++i) run.insert(run.end(), sample.begin(), sample.end());
   return node("traf", {leaf("tfhd", cat({be(0x020008, 4), be(id, 4), be(perSample ? 1 : ticks, 4)})),
                        leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})), leaf("trun", run)});
 }
