@@ -95,4 +95,14 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
+size_t withoutCutSequence(const uint8_t* data, size_t n) {
+  for (size_t back = 1; back <= 4 && back <= n; ++back) {
+    uint8_t b = data[n - back];
+    if ((b & 0xC0) == 0x80) continue;  // continuation byte: look further back
+    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
 }  // namespace qrn

@@ -25,6 +25,10 @@ bool isValidUtf8(const uint8_t* data, size_t n);
 // write 8-bit text without saying which); stops at the first zero byte.
 std::string utf8OrLatin1(const uint8_t* data, size_t n);
 
+// Length of data[0..n) without a UTF-8 sequence cut off at its end, so that
+// a value read only in part is still recognised as UTF-8.
+size_t withoutCutSequence(const uint8_t* data, size_t n);
+
 // The text with ASCII letters in lower case (keys and names compared
 // without regard to case).
 std::string lowerAscii(std::string_view s);

@@ -166,6 +166,12 @@ struct TagCase {
   TagList tags;
 };
 
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // A cut INFO item: its size runs past the end of the list.
 Chunk infoWithCutItem() {
   Chunk c = infoList({{"INAM", "Before the damage"}});
@@ -199,6 +205,9 @@ TEST(WavTags, Id3ChunkFirstThenInfoThenBextWhereverTheyLie) {
        {plain("id3 ", id3v23({{"PRIV", std::string(100 * 1024, 'x')}, {"TIT2", "After the big frame"}}))},
        {{"title", "After the big frame"}}},
       {"damagedItemEndsTheList", {infoWithCutItem()}, {{"title", "Before the damage"}}},
+      // 6000 three-byte characters: read in part, cut between characters.
+      {"longInfoItemStaysUtf8", {infoList({{"INAM", repeat("\xE6\x97\xA5", 6000)}})},
+       {{"title", repeat("\xE6\x97\xA5", 16 * 1024 / 3)}}},
       {"bextShorterThanItsFields", {plain("bext", text("Only a description"))}, {{"comment", "Only a description"}}},
       {"secondInfoListIgnored", {infoList({{"INAM", "First"}}), infoList({{"INAM", "Second"}, {"IART", "B"}})},
        {{"title", "First"}}},

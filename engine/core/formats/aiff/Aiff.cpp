@@ -63,18 +63,6 @@ const char* textKey(uint32_t id) {
   }
 }
 
-// Length of data[0..n) without a UTF-8 sequence cut off at its end, so that
-// a value cut at kMaxTextChunk is still recognised as UTF-8.
-size_t withoutCutSequence(const uint8_t* data, size_t n) {
-  for (size_t back = 1; back <= 4 && back <= n; ++back) {
-    uint8_t b = data[n - back];
-    if ((b & 0xC0) == 0x80) continue;  // continuation byte: look further back
-    size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return length > back ? n - back : n;
-  }
-  return n;
-}
-
 void readComm(const std::vector<uint8_t>& body, bool aifc, Comm& comm) {
   if (body.size() < kCommSize) return;
   ByteReader r(body.data(), body.size());

@@ -63,8 +63,10 @@ void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info) {
     const char* key = infoKey(item.id);
     if (!key) continue;
     std::vector<uint8_t> value = readChunkBody(src, item, kMaxInfoItem);
-    addTag(info, key, utf8OrLatin1(value.data(), value.size()));
+    size_t n = item.size > kMaxInfoItem ? withoutCutSequence(value.data(), value.size()) : value.size();
+    addTag(info, key, utf8OrLatin1(value.data(), n));
   }
+  noteChunkBound(items, info);
 }
 
 void readBext(MediaSource& src, const ChunkRef& bext, MediaInfo& info) {
