@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <memory>
 
 #include "AnsiText.h"
 #include "Classes.h"
@@ -13,6 +12,7 @@
 #include "EngineGuard.h"
 #include "EngineInterface.h"
 #include "EngineLibrary.h"
+#include "FencedBuffer.h"
 #include "Forms.h"
 #include "Report.h"
 #include "RunSettings.h"
@@ -36,9 +36,9 @@ void runEngine(const wchar_t* mediaPath, vcl::TStringList& ReportList, char (&Ve
   wcsncpy(ProgramFolder, exeFolder.c_str(), kProgramFolderUnits - 1);
   ProgramFolder[kProgramFolderUnits - 1] = L'\0';
 
-  // Large for the stack frame of one call; owned for the run.
-  auto request = std::make_unique<EngineRequest>();
-  std::memset(request.get(), 0, sizeof(EngineRequest));
+  // The request and the report text each end at a fence: an engine that
+  // writes past either faults inside its call.
+  Fenced<EngineRequest> request;
   wcsncpy(request->MediaPath, mediaPath, kMediaPathUnits - 1);
   request->Flags = AnalysisFlags;
 
@@ -46,11 +46,11 @@ void runEngine(const wchar_t* mediaPath, vcl::TStringList& ReportList, char (&Ve
   guardedCall([&] { return engine.Init(); });
   guardedCall([&] { return engine.GetInfo(request.get()); });
 
-  char ReportText[kReportTextSize];
-  std::memset(ReportText, 0, sizeof ReportText);
+  FencedBuffer reportText(kReportTextSize);
+  char* ReportText = static_cast<char*>(reportText.data());
   guardedCall([&] { return engine.ReFormFull(request.get(), ReportText); });
 
-  ReportList.SetText(ReportTextToWide(ReportText, sizeof ReportText));
+  ReportList.SetText(ReportTextToWide(ReportText, kReportTextSize));
   ReportList.Insert(0, MediaFileName(mediaPath));
 
   guardedCall([&] { return engine.GetDllComment(request.get()); });
@@ -65,6 +65,15 @@ void runEngine(const wchar_t* mediaPath, vcl::TStringList& ReportList, char (&Ve
   ReportList.SaveToFile(OutputPath);
 
   guardedCall([&] { return engine.InitFree(); });
+}
+
+// A stack overflow leaves the thread's stack without its guard page, and the
+// engine's DllMain would run at the process's end without a guard: after the
+// box, the process ends without calling back into the engine.
+[[noreturn]] void endAfterStackOverflow(const EEngineFault& fault) {
+  vcl::Application->ShowException(fault);
+  TerminateProcess(GetCurrentProcess(), vcl::kExitCodeFailed);
+  std::abort();
 }
 
 }  // namespace
@@ -87,9 +96,13 @@ void AnalyzeMediaFile(const wchar_t* mediaPath) {
     } else {
       runEngine(mediaPath, ReportList, VersionLine);
     }
-  } catch (...) {
+  } catch (const EEngineFault& fault) {
     // An engine that faulted may not survive its own unloading: it stays
     // loaded until the process ends.
+    library.release();
+    if (fault.Code() == EXCEPTION_STACK_OVERFLOW) endAfterStackOverflow(fault);
+    throw;
+  } catch (...) {
     library.release();
     throw;
   }

@@ -1,31 +1,18 @@
 #include "EngineGuard.h"
 
-#include <windows.h>
-#include <intrin.h>
-
-#include <cstdio>
-#include <cwchar>
+#include "SehChain.h"
 
 namespace engine_guard {
 
 namespace {
 
-// A structured-exception registration record on the stack, as the system
-// walks them from fs:[0], followed by what the handler needs to resume.
+// A registration record on the stack, followed by what the handler needs to
+// resume.
 struct GuardFrame {
-  GuardFrame* previous;
-  void* handler;
+  Registration registration;
   void* resumePoint[5];  // __builtin_setjmp buffer
   Fault* fault;
 };
-
-void recordFault(const EXCEPTION_RECORD& record, Fault& fault) {
-  fault.code = record.ExceptionCode;
-  fault.address = record.ExceptionAddress;
-  fault.parameterCount = record.NumberParameters;
-  for (unsigned i = 0; i < 2 && i < record.NumberParameters; ++i)
-    fault.parameters[i] = static_cast<unsigned long>(record.ExceptionInformation[i]);
-}
 
 EXCEPTION_DISPOSITION __cdecl guardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
   // During an unwind the handler has nothing to clean up.
@@ -38,148 +25,21 @@ EXCEPTION_DISPOSITION __cdecl guardHandler(EXCEPTION_RECORD* record, void* estab
   __builtin_longjmp(frame->resumePoint, 1);
 }
 
-GuardFrame* chainHead() { return reinterpret_cast<GuardFrame*>(__readfsdword(0)); }
-void setChainHead(GuardFrame* frame) { __writefsdword(0, reinterpret_cast<unsigned long>(frame)); }
-
-// The exceptions a processor raises for broken code, as opposed to those a
-// program raises on purpose (C++ exceptions, debugger notices), with the
-// name each is shown by.
-struct HardwareFault {
-  DWORD code;
-  const wchar_t* kind;
-};
-constexpr HardwareFault kHardwareFaults[] = {
-    {EXCEPTION_ACCESS_VIOLATION, L"アクセス違反"},
-    {EXCEPTION_IN_PAGE_ERROR, L"ページ読み込みエラー"},
-    {EXCEPTION_INT_DIVIDE_BY_ZERO, L"整数のゼロ除算"},
-    {EXCEPTION_INT_OVERFLOW, L"整数オーバーフロー"},
-    {EXCEPTION_ILLEGAL_INSTRUCTION, L"不正な命令"},
-    {EXCEPTION_PRIV_INSTRUCTION, L"特権命令"},
-    {EXCEPTION_STACK_OVERFLOW, L"スタックオーバーフロー"},
-    {EXCEPTION_DATATYPE_MISALIGNMENT, L"データの境界違反"},
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, L"配列の範囲外アクセス"},
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO, L"浮動小数点のゼロ除算"},
-    {EXCEPTION_FLT_INVALID_OPERATION, L"浮動小数点の不正な演算"},
-    {EXCEPTION_FLT_OVERFLOW, L"浮動小数点オーバーフロー"},
-    {EXCEPTION_FLT_UNDERFLOW, L"浮動小数点アンダーフロー"},
-    {EXCEPTION_FLT_INEXACT_RESULT, L"浮動小数点例外"},
-    {EXCEPTION_FLT_DENORMAL_OPERAND, L"浮動小数点例外"},
-    {EXCEPTION_FLT_STACK_CHECK, L"浮動小数点例外"},
-};
-
-const HardwareFault* findHardwareFault(unsigned long code) {
-  for (const HardwareFault& f : kHardwareFaults)
-    if (f.code == code) return &f;
-  return nullptr;
-}
-
-bool isHardwareFault(DWORD code) { return findHardwareFault(code) != nullptr; }
-
-const wchar_t* kindOf(unsigned long code) {
-  const HardwareFault* f = findHardwareFault(code);
-  return f ? f->kind : L"例外";
-}
-
-HMODULE moduleAt(const void* address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCWSTR>(address), &module))
-    return nullptr;
-  return module;
-}
-
-// The module's file name without its folder into name; empty when unknown.
-void moduleFileName(HMODULE module, wchar_t (&name)[kModuleNameUnits]) {
-  name[0] = L'\0';
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = module ? GetModuleFileNameW(module, path, MAX_PATH) : 0;
-  if (n == 0 || n >= MAX_PATH) return;
-  const wchar_t* start = path;
-  for (const wchar_t* p = path; *p; ++p)
-    if (*p == L'\\' || *p == L'/' || *p == L':') start = p + 1;
-  wcsncpy(name, start, kModuleNameUnits - 1);
-  name[kModuleNameUnits - 1] = L'\0';
-}
-
-std::wstring moduleNameOf(const Fault& fault) {
-  wchar_t name[kModuleNameUnits];
-  if (fault.module[0]) return fault.module;
-  moduleFileName(moduleAt(fault.address), name);
-  return name[0] ? name : L"(不明)";
-}
-
-// What the vectored handler watches for; one watch at a time, on the one
-// thread that runs the job.
-struct Watch {
-  DWORD thread = 0;
-  HMODULE within = nullptr;
-  Fault* fault = nullptr;
-  bool seen = false;
-};
-Watch gWatch;
-
-LONG CALLBACK witnessHandler(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
-  if (gWatch.seen || GetCurrentThreadId() != gWatch.thread || !isHardwareFault(record->ExceptionCode))
-    return EXCEPTION_CONTINUE_SEARCH;
-  HMODULE module = moduleAt(record->ExceptionAddress);
-  if (gWatch.within && module != gWatch.within) return EXCEPTION_CONTINUE_SEARCH;
-  recordFault(*record, *gWatch.fault);
-  moduleFileName(module, gWatch.fault->module);
-  gWatch.seen = true;
-  return EXCEPTION_CONTINUE_SEARCH;
-}
-
 }  // namespace
-
-bool callWitnessingFaults(void (*fn)(void*), void* context, HMODULE within, Fault& fault) {
-  // Ends the watch however the call ends, an exception included.
-  struct Registration {
-    // First in line: the loader's own handler would otherwise hide the fault.
-    void* handler = AddVectoredExceptionHandler(1, witnessHandler);
-    ~Registration() {
-      if (handler) RemoveVectoredExceptionHandler(handler);
-      gWatch = Watch{};
-    }
-  };
-  gWatch = Watch{GetCurrentThreadId(), within, &fault, false};
-  Registration registration;
-  fn(context);
-  return gWatch.seen;
-}
 
 bool callUnderGuard(void (*fn)(void*), void* context, Fault& fault) {
   GuardFrame frame = {};
-  frame.handler = reinterpret_cast<void*>(&guardHandler);
+  frame.registration.handler = reinterpret_cast<void*>(&guardHandler);
   frame.fault = &fault;
-  frame.previous = chainHead();
+  frame.registration.previous = chainHead();
   if (__builtin_setjmp(frame.resumePoint)) {
-    setChainHead(frame.previous);
+    setChainHead(frame.registration.previous);
     return false;
   }
-  setChainHead(&frame);
+  setChainHead(&frame.registration);
   fn(context);
-  setChainHead(frame.previous);
+  setChainHead(frame.registration.previous);
   return true;
-}
-
-std::wstring describeFault(const Fault& fault) {
-  wchar_t text[512];
-  const std::wstring module = moduleNameOf(fault);
-  const auto codeAddress = reinterpret_cast<uintptr_t>(fault.address);
-  if (fault.code == EXCEPTION_ACCESS_VIOLATION && fault.parameterCount >= 2) {
-    const wchar_t* access = fault.parameters[0] == 1   ? L"書き込み"
-                            : fault.parameters[0] == 8 ? L"実行"
-                                                       : L"読み取り";
-    swprintf(text, sizeof text / sizeof text[0],
-             L"モジュール '%ls' のアドレス %08lX でアクセス違反が発生しました (アドレス %08lX の%ls)",
-             module.c_str(), static_cast<unsigned long>(codeAddress), fault.parameters[1], access);
-  } else {
-    swprintf(text, sizeof text / sizeof text[0],
-             L"モジュール '%ls' のアドレス %08lX で%lsが発生しました (例外コード %08lX)", module.c_str(),
-             static_cast<unsigned long>(codeAddress), kindOf(fault.code), fault.code);
-  }
-  return text;
 }
 
 }  // namespace engine_guard

@@ -6,6 +6,8 @@
 #include "CommandLine.h"
 #include "EngineGuard.h"
 #include "EngineInterface.h"
+#include "FaultWitness.h"
+#include "PathVariable.h"
 #include "SysUtils.h"
 
 EngineEntryPointTable EngineEntryPoints;
@@ -27,12 +29,6 @@ std::wstring asFolder(std::wstring path) {
   return path;
 }
 
-// Absolute: a drive and a separator, or a UNC path.
-bool isAbsolute(const std::wstring& path) {
-  return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-         (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
-}
-
 // Empty when the call fails: the folder is then passed over.
 std::wstring systemFolder(UINT (WINAPI* get)(LPWSTR, UINT)) {
   wchar_t buffer[MAX_PATH];
@@ -40,18 +36,16 @@ std::wstring systemFolder(UINT (WINAPI* get)(LPWSTR, UINT)) {
   return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
-std::wstring pathVariable() {
-  DWORD n = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  std::wstring path(n, L'\0');
-  if (n == 0 || GetEnvironmentVariableW(L"PATH", &path[0], n) != n - 1) return std::wstring();
-  path.resize(n - 1);
-  return path;
+bool isFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The load flags for the engine: its own imports are looked for beside it.
 // Where the system has the search flags (Windows 8, and 7 and Vista with
 // their loader update), they also keep the current folder and PATH out;
-// elsewhere the process's DLL folder setting keeps the current folder out.
+// elsewhere the process's DLL folder setting keeps the current folder out,
+// and PATH holds only absolute folders (PrepareProcess).
 DWORD engineLoadFlags() {
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   if (kernel && GetProcAddress(kernel, "AddDllDirectory"))
@@ -67,22 +61,14 @@ std::vector<std::wstring> EngineSearchFolders(const std::wstring& exeFolder, con
   // A failed look-up gives an empty folder and a relative one depends on the
   // current folder: either would lead the search back to the current folder.
   auto add = [&](const std::wstring& entry) {
-    if (isAbsolute(entry)) folders.push_back(asFolder(entry));
+    if (IsAbsolutePath(entry)) folders.push_back(asFolder(entry));
   };
   add(exeFolder);
   add(systemDir);
   add(windowsDir);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(L';', start);
-    if (end == std::wstring::npos) end = path.size();
-    add(path.substr(start, end - start));
-    start = end + 1;
-  }
+  for (const std::wstring& entry : PathEntries(path)) add(entry);
   return folders;
 }
-
-void RemoveCurrentFolderFromDllSearch() { SetDllDirectoryW(L""); }
 
 vcl::UniqueModule LoadEngineLibrary() {
   // The folders are searched in the system's order for a bare name, except the
@@ -90,25 +76,26 @@ vcl::UniqueModule LoadEngineLibrary() {
   // working folder must never be loaded.
   const std::vector<std::wstring> folders =
       EngineSearchFolders(vcl::ExtractFilePath(vcl::ParamStr(0)), systemFolder(GetSystemDirectoryW),
-                          systemFolder(GetWindowsDirectoryW), pathVariable());
+                          systemFolder(GetWindowsDirectoryW), ProcessPath());
   // The engine's imports are looked for in its own folder first, and never in
   // the current folder.
   const DWORD loadFlags = engineLoadFlags();
   for (const std::wstring& folder : folders) {
-    const std::wstring path = folder + kEngineFileName;
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    // In the form the loader records, so that the load watch knows the module.
+    const std::wstring path = vcl::ExpandFileName(folder + kEngineFileName);
+    if (!isFile(path)) continue;
     // The engine's DllMain runs inside the load, and the loader hides a fault
-    // there by failing the load: a fault seen during a failed load is the
-    // engine's, shown like a fault in any other call.
+    // there by failing the load: a fault of the engine's own code seen during
+    // a failed load is shown like a fault in any other call. Like the
+    // system's search, this one stops at the first qrn.dll, loaded or not.
     engine_guard::Fault fault;
     bool faulted = false;
-    HMODULE module = witnessedCall(
-        [&] {
-          return guardedCall([&] { return LoadLibraryExW(path.c_str(), nullptr, loadFlags); });
-        },
-        nullptr, fault, faulted);
-    if (module) return vcl::UniqueModule(module);
-    if (faulted) throw EEngineFault(engine_guard::describeFault(fault));
+    engine_guard::WatchedModule engine;
+    engine.path = path.c_str();
+    HMODULE module = witnessedCall([&] { return LoadLibraryExW(path.c_str(), nullptr, loadFlags); }, engine,
+                                   fault, faulted);
+    if (!module && faulted) throw EEngineFault(fault);
+    return vcl::UniqueModule(module);
   }
   return vcl::UniqueModule();
 }
@@ -117,11 +104,14 @@ void UnloadEngineLibrary(vcl::UniqueModule library) {
   HMODULE module = library.release();
   if (!module) return;
   // The loader hides a fault in the engine's DllMain here too, and unloads
-  // it all the same: a fault raised in the engine's own code is shown.
+  // it all the same: a fault of the engine's own code that it does not
+  // handle itself is shown.
   engine_guard::Fault fault;
   bool faulted = false;
-  witnessedCall([&] { return guardedCall([&] { return FreeLibrary(module); }); }, module, fault, faulted);
-  if (faulted) throw EEngineFault(engine_guard::describeFault(fault));
+  engine_guard::WatchedModule engine;
+  engine.module = module;
+  witnessedCall([&] { return FreeLibrary(module); }, engine, fault, faulted);
+  if (faulted) throw EEngineFault(fault);
 }
 
 void LookUpEntryPoints(HMODULE library) {

@@ -1,5 +1,4 @@
 // EngineLibrary: loading the engine and looking up its exports. Declares:
-//   RemoveCurrentFolderFromDllSearch   for every later load of the process
 //   EngineSearchFolders  where qrn.dll is looked for
 //   LoadEngineLibrary    finds and loads qrn.dll, the current folder excluded
 //   UnloadEngineLibrary  unloads it
@@ -12,19 +11,18 @@
 
 #include "UniqueHandle.h"
 
-// Takes the current folder out of the process's DLL search order.
-void RemoveCurrentFolderFromDllSearch();
 // The folders searched for qrn.dll, in order, each ending with a backslash:
 // the executable's folder, the system folder, the Windows folder and the
 // entries of path (the PATH variable). Empty and relative entries are left
 // out, whatever their source.
 std::vector<std::wstring> EngineSearchFolders(const std::wstring& exeFolder, const std::wstring& systemDir,
                                               const std::wstring& windowsDir, const std::wstring& path);
-// Loads the first qrn.dll of the search folders; empty when there is none or
-// none loads. A fault in the engine while it loads raises EEngineFault.
+// Loads the first qrn.dll of the search folders, and only that one, as the
+// system's own search would; empty when there is none or it does not load. A
+// fault of the engine's own code while it loads raises EEngineFault.
 vcl::UniqueModule LoadEngineLibrary();
-// Unloads the engine; a fault in the engine while it unloads raises
-// EEngineFault.
+// Unloads the engine; a fault of the engine's own code while it unloads that
+// the engine does not handle itself raises EEngineFault.
 void UnloadEngineLibrary(vcl::UniqueModule library);
 void LookUpEntryPoints(HMODULE library);
 // Tests, in order: GetDllVersion present; Unicode present; Unicode() == 1;

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "EngineLibrary.h"
 #include "Forms.h"
+#include "ProcessSetup.h"
 #include "System.h"
 #include "Unit1.h"
 
@@ -18,9 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Diagnostic lines reach standard output as printf formats them, with bare
   // line feeds, not translated to CR LF.
   if (_fileno(stdout) >= 0) _setmode(_fileno(stdout), _O_BINARY);
-  // Libraries loaded later (the engine and what it imports) are never taken
-  // from the current folder, which a batch file may point anywhere.
-  RemoveCurrentFolderFromDllSearch();
+  PrepareProcess();
   try {
     Application->Initialize();
     Application->MainFormOnTaskBar = true;

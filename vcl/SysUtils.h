@@ -5,6 +5,7 @@
 //   EWriteError     writing to a file failed
 //   ExtractFilePath the folder part of a path
 //   ExtractFileName the name part of a path
+//   ExpandFileName  a path made absolute
 //   SysErrorMessage the system's text for an error code
 #pragma once
 
@@ -45,6 +46,10 @@ std::wstring ExtractFilePath(const std::wstring& path);
 // Everything after the last backslash or colon; the whole path when it holds
 // neither; empty when it ends in one.
 std::wstring ExtractFileName(const std::wstring& path);
+// The full path GetFullPathNameW makes of path (against the current folder,
+// separators turned into backslashes, a DOS device name such as NUL.txt into
+// \\.\NUL); path itself when that fails.
+std::wstring ExpandFileName(const std::wstring& path);
 // FormatMessageW's text for code in the default language, without trailing
 // blanks, control characters and full stops; empty when the system has none.
 std::wstring SysErrorMessage(unsigned long code);

@@ -2,9 +2,11 @@
 // loading the library, its checks, the calls and their arguments, and faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "Expect.h"
 #include "Sandbox.h"
 #include "Text.h"
@@ -85,6 +87,99 @@ TEST(MissingLibrary, PlantedLibraryInCurrentFolderIsNotLoaded) {
   expectCannotLoad(run);
   EXPECT_FALSE(planted.engineLoaded());
   EXPECT_FALSE(harness::pathExists(planted / kReportName));
+}
+
+// Runs program with PATH set to path before the harness's own PATH, from
+// current as the current folder.
+RunResult runWithPath(const Sandbox& program, const std::wstring& path, const Sandbox& current) {
+  harness::RunOptions options;
+  options.workDir = current.dir();
+  options.environment = {{L"PATH", path + L";" + harness::environmentVariable(L"PATH")}};
+  return program.run(L"-i clip.mp4 -ofolder " + program.dir(), options);
+}
+
+// The search for qrn.dll goes on to the absolute PATH entries, and like the
+// system's own search it stops at the first qrn.dll it finds, even one that
+// does not load (here: its own import missing).
+struct SearchCase {
+  const char* name;
+  const wchar_t* besideProgram;  // engine variant beside the program; empty: none
+  DWORD exitCode;
+  bool pathEngineLoaded;  // the complete engine in an absolute PATH folder
+};
+
+class EngineSearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(EngineSearch, StopsAtTheFirstQrnDll) {
+  const SearchCase& c = GetParam();
+  Sandbox program(c.besideProgram);
+  Sandbox onPath(L"complete", "version=42\n");
+  RunResult run = runWithPath(program, onPath.dir(), program);
+  expectCleanEnd(run);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  if (c.exitCode == 1) expectMessageBox(run, kCannotLoad);
+  EXPECT_EQ(onPath.engineLoaded(), c.pathEngineLoaded);
+  EXPECT_EQ(harness::pathExists(program / kReportName), c.pathEngineLoaded);
+}
+
+const SearchCase kSearchCases[] = {
+    {"NoneBesideProgramTheOneOnPathLoads", L"", 0, true},
+    {"BrokenOneBesideProgramEndsTheSearch", L"with-dependency", 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, EngineSearch, testing::ValuesIn(kSearchCases), CaseName());
+
+// A library the engine loads by name at run time is looked for on PATH too:
+// only its absolute entries stay. (The planted copy lies in a subfolder of
+// the current folder, not in it: Wine takes SetDllDirectoryW(L"") for "not
+// set" and so still searches the current folder itself, which Windows does
+// not.)
+struct DependencyCase {
+  const char* name;
+  bool relativeEntry;  // PATH names the dependency's folder relative to the current one
+  bool loaded;
+};
+
+class RunTimeDependency : public testing::TestWithParam<DependencyCase> {};
+
+TEST_P(RunTimeDependency, IsFoundOnlyThroughAbsolutePathEntries) {
+  const DependencyCase& c = GetParam();
+  Sandbox program(L"complete", "load=qrndep.dll\n");
+  Sandbox current(L"");
+  ASSERT_TRUE(harness::makeFolder(current / L"deps"));
+  ASSERT_TRUE(harness::copyFile(dependencyPath(), current / L"deps\\qrndep.dll"));
+  RunResult run = runWithPath(program, c.relativeEntry ? L"deps" : current / L"deps", current);
+  expectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(run.exitCode, 0u);
+  const std::vector<std::string> log = program.log();
+  const std::string line = std::string("load qrndep.dll ") + (c.loaded ? "ok" : "failed");
+  EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+  EXPECT_EQ(harness::pathExists(current / L"qrndep-loaded.txt"), c.loaded);
+}
+
+const DependencyCase kDependencyCases[] = {
+    {"RelativeEntryPassedOver", true, false},
+    {"AbsoluteEntryKept", false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, RunTimeDependency, testing::ValuesIn(kDependencyCases), CaseName());
+
+// A drive without its medium raises no system box: the program adds
+// SEM_FAILCRITICALERRORS to the error mode it inherits, keeping the rest.
+// (Wine does not pass a parent's error mode on to its child, so there only
+// the added bit shows.)
+TEST(ErrorMode, FailsCriticalErrorsAndKeepsTheInheritedBits) {
+  Sandbox sandbox(L"complete", "logerrormode=1\n");
+  const UINT before = SetErrorMode(SEM_NOGPFAULTERRORBOX);
+  RunResult run = sandbox.run(L"-i clip.mp4");
+  SetErrorMode(before);
+  expectCleanEnd(run);
+  const std::vector<std::string> log = sandbox.log();
+  const std::string prefix = "errormode ";
+  auto line = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  ASSERT_NE(line, log.end());
+  const unsigned long mode = std::stoul(line->substr(prefix.size()));
+  EXPECT_TRUE(mode & SEM_FAILCRITICALERRORS) << mode;
+  if (!harness::underWine()) EXPECT_TRUE(mode & SEM_NOGPFAULTERRORBOX) << mode;
 }
 
 // --- The library's checks ------------------------------------------------------
@@ -218,8 +313,39 @@ const FaultCase kFaultCases[] = {
     {"ReadInReFormFull", "fault=ReFormFull\nfaultkind=read\n", 6, false},
     {"WriteInDllMainAtLoad", "fault=attach\nfaultkind=write\n", 0, false},
     {"ReadInDllMainAtUnload", "fault=detach\nfaultkind=read\n", 9, true},
+    // The process ends after the box without calling the engine again: its
+    // DllMain would log "detach" at the process's end.
+    {"StackOverflowInGetInfo", "fault=GetInfo\nfaultkind=stack\nlogdetach=1\n", 5, false},
 };
 INSTANTIATE_TEST_SUITE_P(Analysis, Faults, testing::ValuesIn(kFaultCases), CaseName());
+
+// A fault the engine catches itself while the loader runs its DllMain is no
+// fault of the run: the report is complete and no box is shown.
+struct HandledCase {
+  const char* name;
+  const char* script;
+  const char* recovered;  // the log line the engine writes after it
+};
+
+class HandledFaults : public testing::TestWithParam<HandledCase> {};
+
+TEST_P(HandledFaults, EndWithZeroAndNoBox) {
+  const HandledCase& c = GetParam();
+  Sandbox sandbox(L"complete", c.script);
+  RunResult run = sandbox.run(L"-i clip.mp4 -ofolder " + sandbox.dir());
+  expectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(run.exitCode, 0u);
+  const std::vector<std::string> log = sandbox.log();
+  EXPECT_NE(std::find(log.begin(), log.end(), c.recovered), log.end()) << c.recovered;
+  EXPECT_TRUE(harness::pathExists(sandbox / kReportName));
+}
+
+const HandledCase kHandledCases[] = {
+    {"InDllMainAtLoad", "fault=attach\nfaultkind=read\nfaulthandled=1\n", "recovered attach"},
+    {"InDllMainAtUnload", "fault=detach\nfaultkind=read\nfaulthandled=1\n", "recovered detach"},
+};
+INSTANTIATE_TEST_SUITE_P(Analysis, HandledFaults, testing::ValuesIn(kHandledCases), CaseName());
 
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Environment.h"
 #include "Text.h"
 
 namespace e2e {
@@ -13,14 +14,7 @@ const wchar_t kCaption[] = L"quorrin bat";
 
 namespace {
 
-constexpr DWORD kVariableCapacity = 32768;
-
-std::wstring variable(const wchar_t* name) {
-  std::wstring value(kVariableCapacity, L'\0');
-  DWORD n = GetEnvironmentVariableW(name, &value[0], kVariableCapacity);
-  value.resize(n < kVariableCapacity ? n : 0);
-  return harness::fromUnixPath(value);
-}
+std::wstring variable(const wchar_t* name) { return harness::fromUnixPath(harness::environmentVariable(name)); }
 
 }  // namespace
 

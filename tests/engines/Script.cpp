@@ -43,7 +43,13 @@ Script parseScript(const std::string& bytes) {
     if (key == "text") script.text = fromHex(value, kTextCapacity);
     if (key == "comment") script.comment = fromHex(value, kCommentCapacity);
     if (key == "fault") script.faultCall = value;
-    if (key == "faultkind") script.faultByRead = value == "read";
+    if (key == "faultkind")
+      script.faultKind = value == "read" ? FaultKind::Read : value == "stack" ? FaultKind::Stack : FaultKind::Write;
+    if (key == "faulthandled") script.faultHandled = number != 0;
+    if (key == "overrun") script.overrun = static_cast<size_t>(number > 0 ? number : 0);
+    if (key == "load") script.load = value;
+    if (key == "logdetach") script.logDetach = number != 0;
+    if (key == "logerrormode") script.logErrorMode = number != 0;
   }
   return script;
 }

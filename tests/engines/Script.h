@@ -8,7 +8,14 @@
 //   comment=6162      GetDllComment's bytes, hex (default none)
 //   fault=GetInfo     the call that faults (default none); "attach" and
 //                     "detach" fault in DllMain when loaded and unloaded
-//   faultkind=write   "write" to a read-only page or "read" from 0x10 (default write)
+//   faultkind=write   "write" to a read-only page, "read" from 0x10, or "stack":
+//                     recurse until the stack overflows (default write)
+//   faulthandled=1    the engine catches its fault itself and goes on
+//   overrun=4096      ReFormFull writes this many bytes past the text buffer
+//   load=qrndep.dll   Init loads this library by its bare name, as an engine
+//                     loading a dependency at run time would
+//   logdetach=1       log the unload ("detach") even without a fault there
+//   logerrormode=1    Init logs the process's error mode
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,9 @@ constexpr size_t kTextCapacity = 1024;
 // test can leave it without a terminator or longer than the version line.
 constexpr size_t kCommentCapacity = 16024;
 
+// How a scripted fault is raised.
+enum class FaultKind { Write, Read, Stack };
+
 // What a scripted engine does.
 struct Script {
   int version = 1;
@@ -30,7 +40,12 @@ struct Script {
   std::string text;       // at most kTextCapacity bytes
   std::string comment;    // at most kCommentCapacity bytes
   std::string faultCall;  // export name; empty: never fault
-  bool faultByRead = false;  // read from 0x10 instead of writing to a read-only page
+  FaultKind faultKind = FaultKind::Write;
+  bool faultHandled = false;  // caught by the engine's own handler
+  size_t overrun = 0;         // bytes written past the text buffer
+  std::string load;           // a library Init loads by name; empty: none
+  bool logDetach = false;
+  bool logErrorMode = false;
 };
 
 // Parses a script's bytes. Unknown keys and malformed lines are skipped; hex

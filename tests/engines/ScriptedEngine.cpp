@@ -2,7 +2,11 @@
 // logs every call with its arguments, in order, to qrnlog.txt beside it.
 // Log lines (UTF-8, LF):
 //   attach acp=<GetACP()>          when the library is loaded
-//   detach                         when it is unloaded, if scripted to fault there
+//   detach                         when it is unloaded, if scripted to fault
+//                                  there or to log it
+//   recovered <call>               after a fault the engine caught itself
+//   load <name> ok|failed          Init's run-time load of a library
+//   errormode <n>                  Init: the process's error mode
 //   Unicode | GetDllVersion | Init | GetDllComment | InitFree | GetFileFormat
 //   SetPath <folder>
 //   GetInfo media=<MediaPath> flags=<Flags>
@@ -10,9 +14,11 @@
 // A faulting call is logged before it faults.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "EngineGuard.h"
 #include "Script.h"
 #include "vcl/UniqueHandle.h"
 
@@ -25,6 +31,8 @@ constexpr size_t kFlagsOffset = 17600;
 constexpr DWORD kPathCapacity = 1024;
 constexpr DWORD kScriptCapacity = 64 * 1024;
 constexpr SIZE_T kPageSize = 4096;
+constexpr size_t kStackFrameBytes = 256;
+constexpr size_t kReportTextBytes = 1024;
 constexpr wchar_t kScriptName[] = L"qrnscript.txt";
 constexpr wchar_t kLogName[] = L"qrnlog.txt";
 
@@ -67,9 +75,8 @@ std::string readScript() {
 // A real access violation, as a broken engine would raise it; the volatile
 // pointers keep the compiler from turning it into a trap instruction. Writes go
 // to a read-only page of our own: under qemu-user the null page is mapped.
-void faultIf(const char* call) {
-  if (gScript.faultCall != call) return;
-  if (gScript.faultByRead) {
+void raiseAccessViolation(bool byRead) {
+  if (byRead) {
     const int* volatile address = reinterpret_cast<const int*>(0x10);
     volatile int sink = *address;
     (void)sink;
@@ -78,6 +85,38 @@ void faultIf(const char* call) {
         VirtualAlloc(nullptr, kPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY));
     *address = 1;
   }
+}
+
+// Deeper than any stack: the recursion ends by the overflow, but the
+// compiler cannot tell.
+volatile size_t gDepthLimit = SIZE_MAX;
+
+// Uses a frame of stack on each call until there is none left.
+__attribute__((noinline)) int exhaustStack(volatile const char* caller, size_t depth) {
+  volatile char frame[kStackFrameBytes];
+  frame[0] = static_cast<char>(caller ? caller[0] + 1 : 0);
+  if (depth >= gDepthLimit) return 0;
+  return exhaustStack(frame, depth + 1) + frame[kStackFrameBytes - 1];
+}
+
+void raiseFault() {
+  switch (gScript.faultKind) {
+    case engine_script::FaultKind::Read: raiseAccessViolation(true); break;
+    case engine_script::FaultKind::Write: raiseAccessViolation(false); break;
+    case engine_script::FaultKind::Stack: exhaustStack(nullptr, 0); break;
+  }
+}
+
+void faultIf(const char* call) {
+  if (gScript.faultCall != call) return;
+  if (!gScript.faultHandled) {
+    raiseFault();
+    return;
+  }
+  // Under a handler of the engine's own, which resumes after the fault.
+  engine_guard::Fault fault;
+  if (!engine_guard::callUnderGuard([](void*) { raiseFault(); }, nullptr, fault))
+    log(std::string("recovered ") + call);
 }
 
 void enter(const char* call, const std::string& arguments = {}) {
@@ -114,6 +153,11 @@ int __stdcall SetPath(const wchar_t* folder) {
 
 int __stdcall Init() {
   enter("Init");
+  if (!gScript.load.empty()) {
+    const std::wstring name(gScript.load.begin(), gScript.load.end());
+    log("load " + gScript.load + (LoadLibraryW(name.c_str()) ? " ok" : " failed"));
+  }
+  if (gScript.logErrorMode) log("errormode " + std::to_string(GetErrorMode()));
   return 0;
 }
 
@@ -125,6 +169,9 @@ int __stdcall GetInfo(void* request) {
 int __stdcall ReFormFull(void* request, char* reportText) {
   enter("ReFormFull", describeRequest(request));
   std::memcpy(reportText, gScript.text.data(), gScript.text.size());
+  // Byte by byte in the engine's own code, as an engine's formatter would.
+  volatile char* past = reportText + kReportTextBytes;
+  for (size_t i = 0; i < gScript.overrun; ++i) past[i] = 'x';
   return 0;
 }
 
@@ -148,7 +195,7 @@ int __stdcall GetFileFormat() {
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_DETACH) {
     // Logged only when scripted, so that ordinary runs keep their logs.
-    if (gScript.faultCall == "detach") enter("detach");
+    if (gScript.faultCall == "detach" || gScript.logDetach) enter("detach");
     return TRUE;
   }
   if (reason != DLL_PROCESS_ATTACH) return TRUE;

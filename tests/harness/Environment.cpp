@@ -72,4 +72,18 @@ std::wstring buildEnvironmentBlock(const RunOptions& options) {
   return block;
 }
 
+std::wstring environmentVariable(const wchar_t* name) {
+  const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return std::wstring();
+  std::wstring value(n, L'\0');
+  const DWORD written = GetEnvironmentVariableW(name, &value[0], n);
+  value.resize(written < n ? written : 0);
+  return value;
+}
+
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 }  // namespace harness

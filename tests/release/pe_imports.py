@@ -3,7 +3,10 @@
 
 Reads the PE headers and the import and delay-import tables and fails when
 the file is not a PE32 i386 image of the expected kind or imports a DLL that
-is not part of Windows (the MinGW runtime DLLs above all).
+is not part of Windows (the MinGW runtime DLLs above all). The program must
+also keep structured exception handlers of its own: the engine guard and the
+load watch register them, and Windows refuses every handler of an image
+marked NO_SEH (Wine ignores the mark, so only this check catches it).
 
 usage: pe_imports.py --kind gui-exe|dll FILE...
 """
@@ -22,6 +25,7 @@ kMachineI386 = 0x14C
 kMagicPe32 = 0x10B
 kSubsystemGui = 2
 kFileDll = 0x2000
+kDllCharacteristicsNoSeh = 0x0400
 kImportDirectory = 1
 kDelayImportDirectory = 13
 kImportDescriptorSize = 20
@@ -80,6 +84,7 @@ class PeImage:
         if self.magic != kMagicPe32:
             raise PeError(f"optional header magic {self.magic:#x}, not PE32")
         self.subsystem = r.u16(optional + 68)
+        self.dllCharacteristics = r.u16(optional + 70)
         directoryCount = r.u32(optional + 92)
         self.directories = []
         for index in range(min(directoryCount, 16)):
@@ -142,6 +147,8 @@ def problems(data, kind):
                 found.append("a DLL, not a program")
             if image.subsystem != kSubsystemGui:
                 found.append(f"subsystem {image.subsystem}, not GUI")
+            if image.dllCharacteristics & kDllCharacteristicsNoSeh:
+                found.append("marked NO_SEH: Windows would refuse the engine guard's exception handlers")
         found += [f"imports {name}, which is not part of Windows"
                   for name in image.importedDlls() if name not in kWindowsDlls]
         return found

@@ -24,6 +24,14 @@ def withMachine(data, machine):
     return data[:pe + 4] + struct.pack("<H", machine) + data[pe + 6:]
 
 
+def withDllCharacteristics(data, flags):
+    """A copy of data whose optional header has flags added to DllCharacteristics."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    at = pe + 4 + 20 + 70
+    value = struct.unpack_from("<H", data, at)[0] | flags
+    return data[:at] + struct.pack("<H", value) + data[at + 2:]
+
+
 class CheckerTest(unittest.TestCase):
     def testImages(self):
         exe = readBytes(paths["exe"])
@@ -37,6 +45,7 @@ class CheckerTest(unittest.TestCase):
             ("a DLL as the program", dll, "gui-exe", ["a DLL, not a program"]),
             ("the program as a DLL", exe, "dll", ["not a DLL"]),
             ("x64 machine", withMachine(exe, 0x8664), "gui-exe", ["not i386"]),
+            ("the program marked NO_SEH", withDllCharacteristics(exe, 0x0400), "gui-exe", ["NO_SEH"]),
             ("cut in the DOS header", exe[:0x30], "gui-exe", ["damaged"]),
             ("cut in the headers", exe[:0x100], "gui-exe", ["damaged"]),
             ("cut before the import table", exe[:0x800], "gui-exe", ["damaged"]),

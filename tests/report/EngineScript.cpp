@@ -34,7 +34,8 @@ size_t engineCommentCapacity() { return engine_script::kCommentCapacity; }
 std::string scriptText(const EngineScript& script) {
   return "version=" + std::to_string(script.version) + "\nunicode1=" + std::to_string(script.firstUnicode) +
          "\nunicode2=" + std::to_string(script.secondUnicode) + "\ntext=" + hex(script.reportText) +
-         "\ncomment=" + hex(script.comment) + "\n" + faultLines(script);
+         "\ncomment=" + hex(script.comment) + "\noverrun=" + std::to_string(script.overrun) + "\n" +
+         faultLines(script);
 }
 
 }  // namespace report

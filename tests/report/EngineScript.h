@@ -18,6 +18,7 @@ struct EngineScript {
   std::string reportText;    // exact bytes ReFormFull writes; 1,024 of them leave no terminator
   std::string comment;       // exact bytes GetDllComment writes; 16,024 leave no terminator
   std::string faultCall;     // the export that faults (by reading from 0x10); empty: none
+  size_t overrun = 0;        // bytes ReFormFull writes past the 1,024 of the text buffer
 };
 
 // Comments longer than this the scripted engine cuts.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "ExpectedText.h"
 #include "ProgramCopy.h"
 #include "RunChecks.h"
@@ -20,14 +21,7 @@ namespace {
 constexpr wchar_t kMarker[] = L"fulldisk.marker";
 constexpr wchar_t kFiller[] = L"filler.bin";
 constexpr DWORD kFillChunk = 4096;
-constexpr DWORD kEnvironmentCapacity = 1024;
 const std::string kEarlierReport = "earlier.mp4\r\nearlier analysis\r\n\r\nquorrin DLL 000001 Unicode \r\n";
-
-std::wstring environmentValue(const wchar_t* name) {
-  wchar_t value[kEnvironmentCapacity];
-  DWORD n = GetEnvironmentVariableW(name, value, kEnvironmentCapacity);
-  return n > 0 && n < kEnvironmentCapacity ? std::wstring(value, n) : std::wstring();
-}
 
 // Writes to path until the disk refuses even a single byte. False when the
 // file could not be opened.
@@ -76,8 +70,8 @@ class FullDisk : public testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(FullDisk, RaisesEWriteErrorAndLosesNothing) {
   const FullDiskCase& c = GetParam();
-  const std::wstring drive = environmentValue(L"QB_FULLDISK_DRIVE");
-  const std::wstring unixFolder = environmentValue(L"QB_FULLDISK_UNIX");
+  const std::wstring drive = harness::environmentVariable(L"QB_FULLDISK_DRIVE");
+  const std::wstring unixFolder = harness::environmentVariable(L"QB_FULLDISK_UNIX");
   if (drive.empty() || unixFolder.empty()) GTEST_SKIP() << "no small disk mounted (fulldisk.sh)";
   const std::wstring root = drive + L"\\";
   // The marker seen through both names proves the letter leads to the tmpfs.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "ExpectedText.h"
 #include "ProgramCopy.h"
 #include "RunChecks.h"
@@ -205,19 +206,23 @@ struct StopCase {
   const wchar_t* variant;
   int32_t firstUnicode;
   const char* faultCall;  // empty: no fault
+  size_t overrun;         // bytes the engine writes past the text buffer
   const wchar_t* text;    // the message box's text, or a part of the exception box's
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 const StopCase kStopCases[] = {
-    {"FirstUnicodeZero", L"complete", 0, "", L"ANSI版DLLは使えません(=0)"},
-    {"FirstUnicodeTwo", L"complete", 2, "", L"ANSI版DLLは使えません(=0)"},
-    {"NoUnicode", L"no-unicode", 1, "", L"ANSI版DLLは使えません(DLL)"},
-    {"NoGetDllVersion", L"no-getdllversion", 1, "", L"DLL中の関数のアドレスが取れません"},
-    {"NoInitFree", L"no-initfree", 1, "", L"DLL中の関数のアドレスが取れません"},
-    {"FaultInReFormFull", L"complete", 1, "ReFormFull", L"'qrn.dll'"},
-    {"FaultInGetDllComment", L"complete", 1, "GetDllComment", L"'qrn.dll'"},
+    {"FirstUnicodeZero", L"complete", 0, "", 0, L"ANSI版DLLは使えません(=0)"},
+    {"FirstUnicodeTwo", L"complete", 2, "", 0, L"ANSI版DLLは使えません(=0)"},
+    {"NoUnicode", L"no-unicode", 1, "", 0, L"ANSI版DLLは使えません(DLL)"},
+    {"NoGetDllVersion", L"no-getdllversion", 1, "", 0, L"DLL中の関数のアドレスが取れません"},
+    {"NoInitFree", L"no-initfree", 1, "", 0, L"DLL中の関数のアドレスが取れません"},
+    {"FaultInReFormFull", L"complete", 1, "ReFormFull", 0, L"'qrn.dll'"},
+    {"FaultInGetDllComment", L"complete", 1, "GetDllComment", 0, L"'qrn.dll'"},
+    // The text buffer ends at a no-access page: the first byte past it faults.
+    {"TextOverrunByOneByte", L"complete", 1, "", 1, L"'qrn.dll'"},
+    {"TextOverrunBy4KiB", L"complete", 1, "", 4096, L"'qrn.dll'"},
 };
 
 class StoppedRuns : public testing::TestWithParam<StopCase> {};
@@ -229,6 +234,7 @@ TEST_P(StoppedRuns, LeaveTheEarlierReportUntouched) {
   EngineScript script = newReportScript();
   script.firstUnicode = c.firstUnicode;
   script.faultCall = c.faultCall;
+  script.overrun = c.overrun;
   ASSERT_TRUE(program.setScript(script));
   const std::wstring target = program / L"quorrinreport.txt";
   ASSERT_TRUE(harness::writeFileBytes(target, kEarlierReport));
@@ -236,7 +242,7 @@ TEST_P(StoppedRuns, LeaveTheEarlierReportUntouched) {
 
   harness::RunResult run = program.run(L"-i {dir}clip.mp4");
 
-  if (*c.faultCall) {
+  if (*c.faultCall || c.overrun > 0) {
     EXPECT_TRUE(exceptionBoxHolding(run, c.text));
   } else {
     EXPECT_TRUE(messageBox(run, c.text));
@@ -288,6 +294,71 @@ TEST_P(Replacing, LeavesOnlyTheNewReport) {
 
 INSTANTIATE_TEST_SUITE_P(Report, Replacing, testing::ValuesIn(kReplaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A report behind a link. Wine on Linux makes hard links (CreateHardLinkW)
+// but no symbolic link (CreateSymbolicLinkW reports success and makes
+// nothing): the dangling link comes from links.sh, run before the test, which
+// names its folder in QB_LINK_FOLDER.
+TEST(LinkedReports, ADanglingLinkIsReplacedAndNothingIsCreatedWhereItPoints) {
+  const std::wstring folder = harness::environmentVariable(L"QB_LINK_FOLDER");
+  if (folder.empty()) GTEST_SKIP() << "no dangling link made (links.sh), and Wine cannot make one";
+  const std::wstring link = folder + L"dangling.txt", pointedTo = folder + L"target.txt";
+  ASSERT_FALSE(harness::pathExists(pointedTo));
+  ProgramCopy program(L"link");
+  ASSERT_TRUE(program.ready());
+  ASSERT_TRUE(program.setScript(newReportScript()));
+
+  EXPECT_TRUE(cleanRun(program.run(L"-i {dir}clip.mp4 -ofolder " + folder + L" -ofilename dangling.txt")));
+  EXPECT_EQ(harness::readFileBytes(link), kNewReport);
+  EXPECT_FALSE(harness::pathExists(pointedTo)) << "a file was created where the link points";
+  EXPECT_EQ(folderEntries(folder), std::vector<std::wstring>{L"dangling.txt"});
+}
+
+// ReplaceFileW keeps the report's ACL, owner, creation time and streams; it
+// too puts the new file in by a rename, so the other name of a hard-linked
+// report keeps the earlier report whole (Wine shows this; Windows documents
+// the rename). Neither name may end up partly written or empty.
+TEST(LinkedReports, AHardLinkedReportIsReplacedWholeAndItsOtherNameKeepsAWholeReport) {
+  ProgramCopy program(L"hardlink");
+  ASSERT_TRUE(program.ready());
+  ASSERT_TRUE(program.setScript(newReportScript()));
+  const std::wstring target = program / L"quorrinreport.txt", other = program / L"other-name.txt";
+  ASSERT_TRUE(harness::writeFileBytes(target, kEarlierReport));
+  ASSERT_TRUE(CreateHardLinkW(other.c_str(), target.c_str(), nullptr));
+  const std::vector<std::wstring> before = folderEntries(program.folder());
+
+  EXPECT_TRUE(cleanRun(program.run(L"-i {dir}clip.mp4")));
+  EXPECT_EQ(harness::readFileBytes(target), kNewReport);
+  const std::string kept = harness::readFileBytes(other).value_or("");
+  EXPECT_TRUE(kept == kEarlierReport || kept == kNewReport) << escaped(kept);
+  EXPECT_EQ(folderEntries(program.folder()), before) << "a temporary or backup file was left";
+}
+
+// A name with a stream part (report.txt:notes) is written straight, as no
+// temporary file could ever be renamed to a stream. Where the file system
+// has no streams the name cannot be created: the message, and nothing left.
+// (Wine has no streams and takes the colon as part of a file's name.)
+TEST(StreamName, IsWrittenStraightOrRefusedLeavingNothing) {
+  ProgramCopy program(L"stream");
+  ASSERT_TRUE(program.ready());
+  ASSERT_TRUE(program.setScript(newReportScript()));
+  const std::wstring stream = program / L"report.txt:notes";
+  const DWORD refused = createFailure(program / L"probe.txt:notes");
+  DeleteFileW((program / L"probe.txt").c_str());
+  const std::vector<std::wstring> before = folderEntries(program.folder());
+
+  harness::RunResult run = program.run(L"-i {dir}clip.mp4 -ofilename report.txt:notes");
+
+  if (refused != 0) {
+    EXPECT_TRUE(exceptionBox(run, exceptionBoxText(createErrorMessage(stream, refused))));
+    EXPECT_EQ(folderEntries(program.folder()), before) << "a file was left";
+    return;
+  }
+  EXPECT_TRUE(cleanRun(run));
+  EXPECT_EQ(harness::readFileBytes(stream), kNewReport);
+  for (const std::wstring& name : folderEntries(program.folder()))
+    EXPECT_EQ(name.find(L"~qrb"), std::wstring::npos) << "a temporary file was left";
+}
 
 // Paths up to the 259 characters of OutputPath are saved, whether the folder
 // or the name takes up the length.

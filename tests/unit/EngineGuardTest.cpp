@@ -3,7 +3,13 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "EngineGuard.h"
+#include "FaultWitness.h"
+#include "SehChain.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -108,46 +114,155 @@ TEST(EngineGuard, InnerHandlersStillHandleTheirOwnExceptions) {
   EXPECT_TRUE(handledInside);
 }
 
-// A handler inside the call that hides what it catches, as the system's
-// loader does with a fault in a library's entry point.
+// A handler of this program inside the call that hides what it catches.
 bool hiddenFault(void (*fn)()) {
   engine_guard::Fault inner;
   return !engine_guard::callUnderGuard([](void* f) { reinterpret_cast<void (*)()>(f)(); },
                                        reinterpret_cast<void*>(fn), inner);
 }
 
-TEST(WitnessedCall, SeesHardwareFaultsThatAreHiddenInside) {
+engine_guard::WatchedModule watching(HMODULE module) {
+  engine_guard::WatchedModule watched;
+  watched.module = module;
+  return watched;
+}
+
+TEST(WitnessedCall, CountsNoFaultThatTheModuleHandlesOrThatLiesElsewhere) {
   const struct {
     const char* name;
     void (*fn)();
-    bool ownModule;  // watch for faults in this program only, not anywhere
-    bool seen;
+    HMODULE watched;
   } cases[] = {
-      {"hidden write fault", &writeBad, false, true},
-      {"hidden read fault", [] { readBad(); }, false, true},
-      {"fault in the watched module", &writeBad, true, true},
-      {"a program's own exception is no fault", [] { raiseCode(0xE0000001); }, false, false},
-      {"no exception", [] {}, false, false},
+      // This program's own handler resumes this program's fault.
+      {"handled by the watched module", &writeBad, GetModuleHandleW(nullptr)},
+      // kernel32 stands for another library: the fault is this program's.
+      {"outside the watched module", &writeBad, GetModuleHandleW(L"kernel32.dll")},
+      {"a program's own exception is no fault", [] { raiseCode(0xE0000001); }, GetModuleHandleW(nullptr)},
+      {"no exception", [] {}, GetModuleHandleW(nullptr)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     engine_guard::Fault fault;
     bool seen = true;
-    witnessedCall([&] { return hiddenFault(c.fn); }, c.ownModule ? GetModuleHandleW(nullptr) : nullptr, fault, seen);
+    witnessedCall([&] { return hiddenFault(c.fn); }, watching(c.watched), fault, seen);
+    EXPECT_FALSE(seen);
+  }
+  // The watch ends with the call: the chain is as before, and a later fault
+  // is handled as ever.
+  EXPECT_TRUE(hiddenFault(&writeBad));
+}
+
+// A copy of the scripted test engine with its script in a folder of its
+// own, for loading in this process: the system's loader runs its DllMain and
+// hides a fault there.
+class EngineCopy {
+ public:
+  explicit EngineCopy(const std::string& script) {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    std::wstring programFolder(buffer, n);
+    programFolder.resize(programFolder.find_last_of(L'\\') + 1);
+    GetTempPathW(MAX_PATH, buffer);
+    static int counter = 0;
+    folder_ = std::wstring(buffer) + L"qbwitness" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++counter) + L"\\";
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    CopyFileW((programFolder + L"..\\testengines\\complete\\qrn.dll").c_str(), path().c_str(), FALSE);
+    vcl::UniqueFile file(CreateFileW((folder_ + L"qrnscript.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), script.data(), static_cast<DWORD>(script.size()), &written, nullptr);
+  }
+  ~EngineCopy() {
+    for (const wchar_t* name : {L"qrn.dll", L"qrnscript.txt", L"qrnlog.txt"}) DeleteFileW((folder_ + name).c_str());
+    RemoveDirectoryW(folder_.c_str());
+  }
+  EngineCopy(const EngineCopy&) = delete;
+  EngineCopy& operator=(const EngineCopy&) = delete;
+  std::wstring path() const { return folder_ + L"qrn.dll"; }
+
+ private:
+  std::wstring folder_;
+};
+
+TEST(WitnessedCall, SeesTheEnginesOwnFaultsThatTheLoaderHides) {
+  enum class Stage { Load, Unload };
+  const struct {
+    const char* name;
+    const char* script;
+    Stage stage;
+    bool watchEngine;  // the watch names the engine; else another module
+    bool handled;      // the engine catches the fault itself
+    bool seen;
+  } cases[] = {
+      {"unhandled at load", "fault=attach\nfaultkind=read\n", Stage::Load, true, false, true},
+      {"handled by the engine at load", "fault=attach\nfaultkind=read\nfaulthandled=1\n", Stage::Load, true, true,
+       false},
+      {"not the watched module's at load", "fault=attach\nfaultkind=read\n", Stage::Load, false, false, false},
+      {"unhandled at unload", "fault=detach\nfaultkind=read\n", Stage::Unload, true, false, true},
+      {"handled by the engine at unload", "fault=detach\nfaultkind=read\nfaulthandled=1\n", Stage::Unload, true,
+       true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineCopy engine(c.script);
+    const std::wstring path = engine.path(), elsewhere = L"C:\\elsewhere\\qrn.dll";
+    engine_guard::WatchedModule load;
+    load.path = c.watchEngine ? path.c_str() : elsewhere.c_str();
+    engine_guard::Fault fault;
+    bool seen = false;
+    HMODULE module = witnessedCall([&] { return LoadLibraryW(path.c_str()); }, load, fault, seen);
+    if (c.stage == Stage::Load) {
+      EXPECT_EQ(seen, c.seen);
+      EXPECT_EQ(module != nullptr, c.handled) << "a fault that leaves DllMain fails the load";
+      if (c.seen) EXPECT_EQ(std::wstring(fault.module), L"qrn.dll");
+      if (module) FreeLibrary(module);
+      continue;
+    }
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(seen);
+    witnessedCall([&] { return FreeLibrary(module); }, watching(module), fault, seen);
     EXPECT_EQ(seen, c.seen);
-    if (c.seen) EXPECT_EQ(std::wstring(fault.module), L"unit_tests.exe");
+    if (c.seen) EXPECT_EQ(std::wstring(fault.module), L"qrn.dll");
   }
 }
 
-TEST(WitnessedCall, IgnoresFaultsOutsideTheWatchedModule) {
-  engine_guard::Fault fault;
-  bool seen = true;
-  // kernel32 stands for another library: the fault is this program's.
-  witnessedCall([] { return hiddenFault(&writeBad); }, GetModuleHandleW(L"kernel32.dll"), fault, seen);
-  EXPECT_FALSE(seen);
-  // The watch ends with the call: later faults are not recorded.
-  EXPECT_TRUE(hiddenFault(&writeBad));
-  EXPECT_EQ(fault.code, 0u);
+// A chain of registration records laid out on this thread's stack, as the
+// system finds them from fs:[0]: where does an exception leave a module's
+// handlers?
+TEST(SehChain, FindsWhereAnExceptionLeavesTheModulesHandlers) {
+  using engine_guard::Registration;
+  char inside = 0, outside = 0;  // stand for handlers in and out of the module
+  auto inModule = [&](const void* handler) { return handler == &inside; };
+  const struct {
+    const char* name;
+    std::vector<char*> handlers;  // innermost first
+    size_t floorAt;               // records before this index lie below the stack pointer
+    int found;                    // index of the record found; -1: none
+  } cases[] = {
+      {"the module's own frames, then the loader's", {&inside, &inside, &outside, &outside}, 0, 2},
+      {"no frame of the module", {&outside, &inside}, 0, 0},
+      {"the dispatcher's frames below the fault are not the way out", {&outside, &inside, &outside}, 1, 2},
+      {"only the module's frames", {&inside, &inside}, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Registration records[4] = {};
+    const size_t n = c.handlers.size();
+    // Outer records lie at higher addresses, as on a stack.
+    for (size_t i = 0; i < n; ++i) {
+      Registration& r = records[i];
+      r.handler = c.handlers[i];
+      r.previous = i + 1 < n ? &records[i + 1] : reinterpret_cast<Registration*>(engine_guard::kChainEnd);
+    }
+    const auto floor = reinterpret_cast<uintptr_t>(&records[c.floorAt]);
+    Registration* found = engine_guard::firstRecordOutside(&records[0], engine_guard::threadStack(), floor, inModule);
+    EXPECT_EQ(found, c.found < 0 ? nullptr : &records[c.found]);
+    EXPECT_EQ(engine_guard::chainHolds(&records[0], engine_guard::threadStack(), &records[n - 1]), true);
+  }
+  // A record that is not on this thread's stack ends the walk: a damaged chain.
+  static Registration stray = {reinterpret_cast<Registration*>(engine_guard::kChainEnd), &outside};
+  EXPECT_EQ(engine_guard::firstRecordOutside(&stray, engine_guard::threadStack(), 0, inModule), nullptr);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "BusyRetry.h"
 #include "FileSave.h"
+#include "SavePath.h"
 #include "SysUtils.h"
 #include "UniqueHandle.h"
 
@@ -114,6 +116,101 @@ TEST_F(FileSaveTest, RefusesToCreateAndLeavesExistingFilesAlone) {
       DeleteFileW(report.c_str());
     }
     EXPECT_TRUE(names().empty()) << "left behind: " << testing::PrintToString(names());
+  }
+}
+
+// Another program holding the report without sharing it for a moment (a
+// virus scanner, a sync client) delays the save instead of failing it.
+TEST_F(FileSaveTest, WaitsForAFileHeldForAMoment) {
+  const std::wstring path = folder_ + L"report.txt";
+  vcl::WriteFileReplacing(path, "old");
+  vcl::UniqueFile holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.valid());
+  std::thread release([&] {
+    Sleep(3 * vcl::kBusyPauseMs);
+    holder.reset();
+  });
+  vcl::WriteFileReplacing(path, "new");
+  release.join();
+  EXPECT_EQ(read(path), "new");
+  EXPECT_EQ(names(), std::vector<std::wstring>{L"report.txt"});
+}
+
+TEST_F(FileSaveTest, NamesTheSystemsReasonWhenTheFileStaysHeld) {
+  const std::wstring path = folder_ + L"report.txt";
+  vcl::WriteFileReplacing(path, "old");
+  vcl::UniqueFile holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  try {
+    vcl::WriteFileReplacing(path, "new");
+    ADD_FAILURE() << "no exception";
+  } catch (const vcl::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), vcl::CreateErrorMessage(path, ERROR_SHARING_VIOLATION));
+  }
+  holder.reset();
+  EXPECT_EQ(read(path), "old");
+}
+
+// A name with a stream part is written straight: no temporary file could be
+// renamed to a stream. (Wine has no streams and takes the colon as part of
+// the file's name; Windows writes the stream of report.txt.)
+TEST_F(FileSaveTest, WritesAStreamStraight) {
+  const std::wstring path = folder_ + L"report.txt:notes";
+  vcl::WriteFileReplacing(path, "a longer first text");
+  vcl::WriteFileReplacing(path, "new");
+  EXPECT_EQ(read(path), "new");
+  for (const std::wstring& name : names()) EXPECT_EQ(name.find(L"~qrb"), std::wstring::npos) << "left behind";
+}
+
+TEST(SavePath, TellsFilesDevicesAndStreamsApart) {
+  const struct {
+    std::wstring absolute;
+    vcl::SaveTarget target;
+    std::wstring folder;  // where its temporary file would go
+  } cases[] = {
+      {L"C:\\out\\report.txt", vcl::SaveTarget::File, L"C:\\out\\"},
+      {L"C:\\out\\report.txt:notes", vcl::SaveTarget::Stream, L"C:\\out\\"},
+      {L"C:\\out\\report.txt::$DATA", vcl::SaveTarget::Stream, L"C:\\out\\"},
+      {L"\\\\server\\share\\r.txt:s", vcl::SaveTarget::Stream, L"\\\\server\\share\\"},
+      {L"C:\\a.b:c\\report.txt", vcl::SaveTarget::File, L"C:\\a.b:c\\"},
+      {L"\\\\?\\C:\\out\\report.txt", vcl::SaveTarget::File, L"\\\\?\\C:\\out\\"},
+      {L"\\\\.\\NUL", vcl::SaveTarget::Device, L"\\\\.\\"},
+      {L"\\\\.\\COM1", vcl::SaveTarget::Device, L"\\\\.\\"},
+      {L"\\\\.\\pipe\\reports", vcl::SaveTarget::File, L"\\\\.\\pipe\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.absolute));
+    EXPECT_EQ(vcl::ClassifySaveTarget(c.absolute), c.target);
+    EXPECT_EQ(vcl::FolderOf(c.absolute), c.folder);
+  }
+  EXPECT_EQ(vcl::LongPathForm(L"C:\\out\\r.txt"), L"\\\\?\\C:\\out\\r.txt");
+  EXPECT_EQ(vcl::LongPathForm(L"\\\\server\\share\\r.txt"), L"\\\\?\\UNC\\server\\share\\r.txt");
+  EXPECT_EQ(vcl::LongPathForm(L"\\\\?\\C:\\r.txt"), L"\\\\?\\C:\\r.txt");
+  EXPECT_EQ(vcl::LongPathForm(L"\\\\.\\NUL"), L"\\\\.\\NUL");
+}
+
+TEST(BusyRetry, TriesAgainOnlyWhileAnotherProgramHoldsTheFile) {
+  const struct {
+    const char* name;
+    std::vector<DWORD> results;  // what each try returns
+    DWORD result;
+    size_t tries;
+  } cases[] = {
+      {"at once", {0}, 0, 1},
+      {"after a sharing violation", {ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, 0}, 0, 3},
+      {"after a lock violation", {ERROR_LOCK_VIOLATION, 0}, 0, 2},
+      {"after the replaced file could not be removed", {ERROR_UNABLE_TO_REMOVE_REPLACED, 0}, 0, 2},
+      {"access denied is final", {ERROR_ACCESS_DENIED, 0}, ERROR_ACCESS_DENIED, 1},
+      {"a replace stopped half-way is final", {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 0},
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1},
+      {"held throughout", std::vector<DWORD>(vcl::kBusyAttempts + 1, ERROR_SHARING_VIOLATION),
+       ERROR_SHARING_VIOLATION, vcl::kBusyAttempts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t tries = 0;
+    const DWORD result = vcl::RetryWhileBusy([&] { return c.results[tries++]; }, vcl::kBusyAttempts, 0);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(tries, c.tries);
   }
 }
 
