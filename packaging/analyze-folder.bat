@@ -2,18 +2,27 @@
 rem analyze-folder.bat FOLDER [/s] [/force]
 rem Runs quorrinbat.exe (from this file's folder) on every media file in
 rem FOLDER, with /s in its subfolders too, and writes each report beside its
-rem media file, named after it: clip.mpg gives clip.txt. A file whose report
-rem is newer than the file itself is passed over, unless /force is given.
+rem media file, named after its whole name: clip.mpg gives clip.mpg.txt, so
+rem a report never takes the name of another file (song.txt beside song.mp3)
+rem and clip.mpg and clip.mp4 get one report each. A file whose report is not
+rem older than the file itself is passed over, unless /force is given. A file
+rem whose path is longer than the tool takes (255 characters) is counted as
+rem failed without running the tool, whose refusal box no one would press.
 rem A failed run is named on the console and the batch goes on; only when
 rem qrn.dll cannot be loaded (which fails every run alike) does it stop.
-rem Exit code: 0 nothing failed, 1 a run failed, 2 wrong argument or no folder.
+rem Exit code: 0 nothing failed, 1 a file failed, 2 wrong argument or no folder.
 rem
 rem File names may hold any character Windows allows in them (blanks,
 rem ampersands, percent and exclamation marks, carets, parentheses, Japanese):
 rem a name only ever appears as a for variable, which no later step of cmd
-rem expands again, and delayed expansion stays off.
+rem expands again, and delayed expansion stays off. (Wine's cmd even expands
+rem percent signs within a variable's value again, so a name is never read
+rem back from a variable with %.)
 setlocal EnableExtensions DisableDelayedExpansion
 set "tool=%~dp0quorrinbat.exe"
+rem By its full path: cmd looks for a bare command name in the current
+rem folder first, which is the media folder here.
+set "xcopy=%SystemRoot%\System32\xcopy.exe"
 set "patterns=*.mpg *.mpeg *.m2p *.vob *.ts *.m2ts *.mts *.mp4 *.m4v *.m4a *.mov *.mkv *.webm *.avi *.wav *.mp3 *.mp2 *.flac *.wv *.ogg *.opus"
 set "folder="
 set "recurse="
@@ -41,7 +50,7 @@ goto arguments
 :checked
 if not defined folder goto usage
 if not exist "%folder%\" goto nofolder
-rem A scratch file for the listings of the up-to-date check.
+rem A scratch file for what the length and up-to-date checks print.
 set "listing=%TEMP%\analyze-folder-%RANDOM%-%RANDOM%.txt"
 set "total=0"
 set "index=0"
@@ -56,36 +65,31 @@ rem that each progress line can say how many.
 set "walk="
 if defined recurse set "walk=/r"
 for %walk% %%f in (%patterns%) do set /a total+=1
-rem Per file: a report is up to date when the newest of the files named like
-rem the media file, whatever their extension, is a .txt file (dir sorts one
-rem pattern as a whole, not two). The check goes by the extension, not the
-rem whole name, which the listing may not keep for characters outside the
-rem console's code page.
 rem Inside the loop every if takes a parenthesised block: some cmd versions
 rem misread the block's end after a bare one. A goto out of the loop does not
 rem end it under every cmd: after a stop the remaining files are passed over.
+rem The report is up to date when xcopy /d would not copy the media file onto
+rem it, that is when the report is not older than its own media file.
 for %walk% %%f in (%patterns%) do (
   if not defined stopped (
+    set "analyze_folder_media=%%~ff"
     call :begin
-    if exist "%%~dpnf.txt" (
-      dir /b /a-d /o:-d "%%~dpnf.*" > "%listing%" 2>nul
-      set "newest="
-      for /f "usebackq eol=| delims=" %%n in ("%listing%") do (
-        if not defined newest (
-          set "newest=1"
-          if /i "%%~xn"==".txt" (
-            set "state=current"
-          )
+    if not defined toolong (
+      if not defined force (
+        if exist "%%~ff.txt" (
+          "%xcopy%" "%%~ff" "%%~ff.txt" /d /l /h /y <nul > "%listing%" 2>nul
+          call :judge
         )
       )
     )
-    if defined force (
-      set "state="
-    )
     call :progress
     echo %%~ff
-    if not defined state (
-      "%tool%" -i "%%~ff" -ofilename "%%~nf.txt" <nul >nul
+    if defined toolong (
+      call :refuse
+      echo %%~ff
+    )
+    if defined run (
+      "%tool%" -i "%%~ff" -ofilename "%%~nxf.txt" <nul >nul
       call set "code=%%errorlevel%%"
       call :ran
       if defined failure (
@@ -101,20 +105,53 @@ echo %written% written, %current% up to date, %failed% failed, of %total%.
 if not "%failed%"=="0" exit /b 1
 exit /b 0
 
+rem Starts a file: toolong when its path (in analyze_folder_media) is longer
+rem than the 255 characters the tool takes, which it would refuse with a box
+rem no one is there to press. The length is measured without expanding the
+rem name: a second cmd lists the variable in UTF-16 (/u), two bytes a
+rem character, to a file whose size tells the length ("name=", CR LF).
 :begin
 set /a index+=1
-set "state="
 set "failure="
+set "state="
+set "toolong="
+set "run="
+"%ComSpec%" /d /u /c set analyze_folder_media> "%listing%"
+for %%s in ("%listing%") do set /a units=%%~zs/2-23
+if %units% geq 256 set "toolong=1"
 exit /b 0
 
-rem The start of a progress line; the file's name follows.
+rem After xcopy /l: it prints a line for each file it would copy, then a line
+rem that starts with a count. A single line with the count 0 means nothing to
+rem copy: the report is up to date. (Wine's xcopy counts 0 in either case,
+rem but prints the same lines.)
+:judge
+set "lines=0"
+set "count="
+for /f "usebackq tokens=1" %%c in ("%listing%") do (
+  set /a lines+=1
+  set "count=%%c"
+)
+if "%lines%"=="1" if "%count%"=="0" set "state=current"
+exit /b 0
+
+rem The start of a progress line; the file's name follows. The tool runs on a
+rem file neither up to date nor too long.
 :progress
+if not defined state if not defined toolong set "run=1"
 if "%state%"=="current" (
   <nul set /p "=[%index%/%total%] up to date, passed over: "
   set /a current+=1
 ) else (
   <nul set /p "=[%index%/%total%] "
 )
+exit /b 0
+
+rem A path too long for the tool: counted as failed; the file's name ends the
+rem line.
+:refuse
+set /a failed+=1
+<nul set /p "=failed (path longer than the 255 characters the tool takes): "
 exit /b 0
 
 rem After a run: counts it, or starts the line that says why it failed; the

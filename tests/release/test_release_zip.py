@@ -52,8 +52,8 @@ def windowsPath(unixPath):
 
 
 def reportName(name):
-    """The report of a media file: its name with .txt for its extension."""
-    return os.path.splitext(name)[0] + ".txt"
+    """The report of a media file: its whole name followed by .txt."""
+    return name + ".txt"
 
 
 def reportOf(root, name):
@@ -97,11 +97,7 @@ class ReleaseZipTest(unittest.TestCase):
     def library(self):
         """The media tree, with done.flac's report up to date and broken.wav's
         read-only and stale. Its root folder."""
-        root = os.path.join(self.root, "my library")
-        for fixture, name in kTree:
-            path = os.path.join(root, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            shutil.copyfile(os.path.join(settings["media"], fixture), path)
+        root = self.makeLibrary(kTree, "my library")
         hourAgo = time.time() - 3600
         for name in (kBroken, kDone):
             with open(reportOf(root, name), "wb") as file:
@@ -134,6 +130,16 @@ class ReleaseZipTest(unittest.TestCase):
                            stderr=subprocess.DEVNULL, timeout=kBatchTimeoutSeconds)
             self.fail("the batch file did not end: a box is probably waiting for OK")
         return done.returncode, done.stdout.decode(kConsoleCodePage, "replace")
+
+    def makeLibrary(self, files, name="library"):
+        """A media folder of (fixture, path under it) pairs; its root folder."""
+        root = os.path.join(self.root, name)
+        os.makedirs(root, exist_ok=True)
+        for fixture, name in files:
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            shutil.copyfile(os.path.join(settings["media"], fixture), path)
+        return root
 
     def reports(self, root):
         """Every report under root: relative name -> (bytes, modification time)."""
@@ -171,7 +177,10 @@ class ReleaseZipTest(unittest.TestCase):
         for option in kOptions:
             with self.subTest(option):
                 self.assertRegex(readmeText, r"(?m)^\s+" + re.escape(option) + r"\s")
-        for fragment in ("quorrin DLL", "終了コード", "Exit codes", "qrn.dll", "analyze-folder.bat"):
+        # Both halves say how the batch names reports and that PATH keeps its
+        # absolute entries.
+        for fragment in ("quorrin DLL", "終了コード", "Exit codes", "qrn.dll", "analyze-folder.bat",
+                         "clip.mpg.txt", "PATH の絶対パス", "absolute entries stay"):
             with self.subTest(fragment):
                 self.assertIn(fragment, readmeText)
 
@@ -226,6 +235,62 @@ class ReleaseZipTest(unittest.TestCase):
                     self.assertEqual(again[key], after[key])
                 else:
                     self.assertNotEqual(again[key][1], after[key][1], "not written anew")
+
+    def testEachReportIsNamedAfterItsWholeMediaNameAndJudgedByItsOwnTime(self):
+        package = self.unpack()
+        root = self.makeLibrary([("mp3-id3v2.mp3", "song.mp3"),
+                                 ("ps2-mpeg2-mp2.mpg", "clip.mpg"),
+                                 ("mp4-h264-aac-faststart.mp4", "clip.mp4")])
+        # A user's own file that the old naming (song.txt) took for the report.
+        lyrics = b"la la la\r\n"
+        with open(os.path.join(root, "song.txt"), "wb") as file:
+            file.write(lyrics)
+        hourAgo = time.time() - 3600
+        os.utime(os.path.join(root, "song.txt"), (hourAgo, hourAgo))
+
+        code, console = self.runBatch(package, root)
+        self.assertEqual(code, 0, console)
+        self.assertEqual(console.splitlines()[-1], "3 written, 0 up to date, 0 failed, of 3.")
+        with open(os.path.join(root, "song.txt"), "rb") as file:
+            self.assertEqual(file.read(), lyrics, "the user's file was overwritten")
+        after = self.reports(root)
+        self.assertEqual(set(after), {"song.txt", "song.mp3.txt", "clip.mpg.txt", "clip.mp4.txt"})
+        for name in ("song.mp3", "clip.mpg", "clip.mp4"):
+            with self.subTest(name):
+                self.assertReportOf(after[reportName(name)][0], name)
+
+        # Each report is up to date against its own media file only.
+        code, console = self.runBatch(package, root)
+        self.assertEqual(console.splitlines()[-1], "0 written, 3 up to date, 0 failed, of 3.")
+        os.utime(os.path.join(root, "clip.mp4"), (time.time() + 60, time.time() + 60))
+        code, console = self.runBatch(package, root)
+        self.assertEqual(code, 0, console)
+        self.assertEqual(console.splitlines()[-1], "1 written, 2 up to date, 0 failed, of 3.")
+        self.assertIn("[1/3] up to date, passed over: " + windowsPath(os.path.join(root, "clip.mpg")),
+                      console.splitlines())
+        again = self.reports(root)
+        self.assertEqual(again["clip.mpg.txt"], after["clip.mpg.txt"])
+        self.assertNotEqual(again["clip.mp4.txt"][1], after["clip.mp4.txt"][1], "not written anew")
+
+    def testPathTooLongForTheToolIsCountedFailedWithoutABox(self):
+        package = self.unpack()
+        # Media paths of 255 characters (the most the tool takes) and of 256,
+        # which is passed over before any box could wait for someone.
+        folder = "d" * 120
+        prefix = windowsPath(os.path.join(self.root, "library", folder)) + "\\"
+        names = {}
+        for length in (255, 256):
+            suffix = "-%d.wav" % length
+            names[length] = "x" * (length - len(prefix) - len(suffix)) + suffix
+            self.assertEqual(len(prefix + names[length]), length)
+        root = self.makeLibrary([("wav-pcm16-mono.wav", os.path.join(folder, name)) for name in names.values()])
+
+        code, console = self.runBatch(package, root, "/s", display=True)
+        self.assertEqual(code, 1, console)
+        lines = console.splitlines()
+        self.assertIn("failed (path longer than the 255 characters the tool takes): " + prefix + names[256], lines)
+        self.assertEqual(lines[-1], "1 written, 0 up to date, 1 failed, of 2.")
+        self.assertEqual(set(self.reports(root)), {os.path.join(folder, names[255] + ".txt")})
 
     def testEngineThatCannotBeLoadedStopsTheBatch(self):
         package = self.unpack(("qrn.dll",))
