@@ -1,5 +1,7 @@
 #include "FaultWitness.h"
 
+#include <string>
+
 #include "SehChain.h"
 
 namespace engine_guard {
@@ -10,7 +12,6 @@ using FrameHandler = EXCEPTION_DISPOSITION(__cdecl*)(EXCEPTION_RECORD*, void*, C
 
 // Room for a module's full path, long-path form included.
 constexpr DWORD kModulePathUnits = 32768;
-wchar_t gModulePath[kModulePathUnits];
 
 // What the handlers watch for; one watch at a time, on the one thread that
 // runs the job. A fault in the module is pending until it reaches the record
@@ -20,6 +21,7 @@ struct Watch {
   DWORD thread = 0;
   WatchedModule within;
   Fault* fault = nullptr;
+  wchar_t* modulePath = nullptr;  // kModulePathUnits, for comparing with within.path
   bool seen = false;
   Fault pending;
   Registration* diverted = nullptr;
@@ -31,9 +33,9 @@ bool watches(HMODULE module) {
   if (!module) return false;
   if (gWatch.within.module) return module == gWatch.within.module;
   if (!gWatch.within.path) return false;
-  const DWORD n = GetModuleFileNameW(module, gModulePath, kModulePathUnits);
+  const DWORD n = GetModuleFileNameW(module, gWatch.modulePath, kModulePathUnits);
   return n > 0 && n < kModulePathUnits &&
-         CompareStringOrdinal(gModulePath, static_cast<int>(n), gWatch.within.path, -1, TRUE) == CSTR_EQUAL;
+         CompareStringOrdinal(gWatch.modulePath, static_cast<int>(n), gWatch.within.path, -1, TRUE) == CSTR_EQUAL;
 }
 
 void commit(const Fault& fault) {
@@ -108,10 +110,13 @@ bool callWitnessingFaults(void (*fn)(void*), void* context, const WatchedModule&
       gWatch = Watch{};
     }
   };
+  // Taken before the watch: the handler allocates nothing.
+  std::wstring modulePath(kModulePathUnits, L'\0');
   gWatch = Watch{};
   gWatch.thread = GetCurrentThreadId();
   gWatch.within = within;
   gWatch.fault = &fault;
+  gWatch.modulePath = &modulePath[0];
   VectoredHandler handler;
   fn(context);
   return gWatch.seen;

@@ -52,12 +52,17 @@ unsigned long ReplaceKeeping(const std::wstring& target, const std::wstring& rep
 
   bool stranded = false;
   const DWORD error = RetryWhileBusy([&] { return replaceOnce(target, replacement, backup, stranded); });
+  if (error == 0) {
+    // The old file, now under the backup name, may still be held a moment.
+    RetryWhileBusy([&]() -> DWORD { return DeleteFileW(backup.c_str()) ? 0 : GetLastError(); });
+    return 0;
+  }
   if (stranded) {
     // The backup is now the only copy of the old file.
     backupFile.keep();
     return error;
   }
-  if (error != 0 && cannotApply(error)) return MoveIntoPlace(replacement, target);
+  if (cannotApply(error)) return MoveIntoPlace(replacement, target);
   return error;
 }
 

@@ -28,6 +28,13 @@ std::vector<std::string> callsIn(const Sandbox& sandbox) {
   return lines;
 }
 
+// True when the engine's log holds line.
+testing::AssertionResult logHolds(const Sandbox& sandbox, const std::string& line) {
+  const std::vector<std::string> log = sandbox.log();
+  if (std::find(log.begin(), log.end(), line) != log.end()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no line \"" << line << "\" in the engine's log";
+}
+
 // --- The library cannot be loaded -------------------------------------------
 
 // Runs the program with another folder as the current one, as a batch file
@@ -147,13 +154,8 @@ TEST_P(RunTimeDependency, IsFoundOnlyThroughAbsolutePathEntries) {
   Sandbox current(L"");
   ASSERT_TRUE(harness::makeFolder(current / L"deps"));
   ASSERT_TRUE(harness::copyFile(dependencyPath(), current / L"deps\\qrndep.dll"));
-  RunResult run = runWithPath(program, c.relativeEntry ? L"deps" : current / L"deps", current);
-  expectCleanEnd(run);
-  EXPECT_TRUE(run.boxes.empty());
-  EXPECT_EQ(run.exitCode, 0u);
-  const std::vector<std::string> log = program.log();
-  const std::string line = std::string("load qrndep.dll ") + (c.loaded ? "ok" : "failed");
-  EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+  expectSuccessWithoutBox(runWithPath(program, c.relativeEntry ? L"deps" : current / L"deps", current));
+  EXPECT_TRUE(logHolds(program, std::string("load qrndep.dll ") + (c.loaded ? "ok" : "failed")));
   EXPECT_EQ(harness::pathExists(current / L"qrndep-loaded.txt"), c.loaded);
 }
 
@@ -330,14 +332,9 @@ struct HandledCase {
 class HandledFaults : public testing::TestWithParam<HandledCase> {};
 
 TEST_P(HandledFaults, EndWithZeroAndNoBox) {
-  const HandledCase& c = GetParam();
-  Sandbox sandbox(L"complete", c.script);
-  RunResult run = sandbox.run(L"-i clip.mp4 -ofolder " + sandbox.dir());
-  expectCleanEnd(run);
-  EXPECT_TRUE(run.boxes.empty());
-  EXPECT_EQ(run.exitCode, 0u);
-  const std::vector<std::string> log = sandbox.log();
-  EXPECT_NE(std::find(log.begin(), log.end(), c.recovered), log.end()) << c.recovered;
+  Sandbox sandbox(L"complete", GetParam().script);
+  expectSuccessWithoutBox(sandbox.run(L"-i clip.mp4 -ofolder " + sandbox.dir()));
+  EXPECT_TRUE(logHolds(sandbox, GetParam().recovered));
   EXPECT_TRUE(harness::pathExists(sandbox / kReportName));
 }
 

@@ -14,6 +14,12 @@ void expectCleanEnd(const harness::RunResult& run) {
   }
 }
 
+void expectSuccessWithoutBox(const harness::RunResult& run) {
+  expectCleanEnd(run);
+  EXPECT_TRUE(run.boxes.empty());
+  EXPECT_EQ(run.exitCode, 0u);
+}
+
 void expectMessageBox(const harness::RunResult& run, const std::wstring& text) {
   ASSERT_EQ(run.boxes.size(), 1u);
   const harness::Box& box = run.boxes[0];

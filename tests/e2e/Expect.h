@@ -20,6 +20,9 @@ struct CaseName {
 // The run was made, ended by itself and showed no window but boxes.
 void expectCleanEnd(const harness::RunResult& run);
 
+// The run ended by itself with exit code 0 and showed no box.
+void expectSuccessWithoutBox(const harness::RunResult& run);
+
 // The run showed exactly one message box with this text: the program's
 // caption, no icon, one OK button.
 void expectMessageBox(const harness::RunResult& run, const std::wstring& text);
