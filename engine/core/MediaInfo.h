@@ -38,6 +38,7 @@ struct StreamInfo {
 struct CoverInfo {
   std::string type;           // "JPEG", "PNG", "BMP", "GIF" or "image"; empty = no cover
   uint64_t bytes = 0;         // size of the picture data
+  bool front = false;         // a front cover, which wins over other pictures (Cover.h)
 };
 
 struct MediaInfo {

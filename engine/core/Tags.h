@@ -1,9 +1,10 @@
-// Tags: one vocabulary of tag keys for every container, and the order and
-// labels in which the report prints them.
+// Tags: the one vocabulary of tag keys that every container's names map
+// into (each container keeps its table of names beside its parser), the rule
+// that decides which keys are technical, and the order and labels in which
+// the report prints tags.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,42 +14,86 @@
 
 namespace qrn {
 
-// The keys the report knows, in the order it prints them. Container parsers
-// may pass their own names (Vorbis comment fields, ID3v2 frame ids, APEv2
-// items, RIFF INFO ids, Matroska SimpleTag names, iTunes atoms); addTag maps
-// them here.
+// The keys the report places first, in the order it prints them.
+inline constexpr const char* kTagTitle = "title";
+inline constexpr const char* kTagArtist = "artist";
+inline constexpr const char* kTagAlbumArtist = "album_artist";
+inline constexpr const char* kTagAlbum = "album";
+inline constexpr const char* kTagTrack = "track";
+inline constexpr const char* kTagDisc = "disc";
+inline constexpr const char* kTagDate = "date";
+inline constexpr const char* kTagGenre = "genre";
+inline constexpr const char* kTagComposer = "composer";
+inline constexpr const char* kTagComment = "comment";
 inline constexpr const char* kTagOrder[] = {
-    "title", "artist", "album_artist", "album", "track", "disc", "date", "genre", "composer", "comment",
+    kTagTitle, kTagArtist, kTagAlbumArtist, kTagAlbum, kTagTrack, kTagDisc, kTagDate, kTagGenre, kTagComposer, kTagComment,
 };
 // Totals that are printed with their number ("3/12"), never on their own.
 inline constexpr const char* kTagTrackTotal = "tracktotal";
 inline constexpr const char* kTagDiscTotal = "disctotal";
 
-// A container's key as ours: lower case, synonyms folded into kTagOrder's
-// keys or the totals; empty for technical keys that are never shown
-// (encoder, handler, creation time, brands, muxer statistics).
-std::string canonicalTagKey(std::string_view key);
+// Technical keys: how the file was made, not what it holds; never shown.
+inline constexpr const char* kTagEncoder = "encoder";                // the software that wrote the file
+inline constexpr const char* kTagEncodedBy = "encoded_by";           // who encoded it
+inline constexpr const char* kTagEncoderOptions = "encoder_options"; // settings, VBR flags
+inline constexpr const char* kTagCreationTime = "creation_time";     // when the file was written
+inline constexpr const char* kTagDuration = "duration";              // a length repeated as text
+inline constexpr const char* kTagDevice = "device";                  // camera, recorder, host
+inline constexpr const char* kTagGeolocation = "geolocation";        // where it was recorded, as coordinates
+inline constexpr const char* kTagIdentifier = "identifier";          // content, disc and store identifiers
+inline constexpr const char* kTagStreamFormat = "stream_format";     // codec, size, rate repeated as text
+inline constexpr const char* kTagBroadcast = "broadcast";            // a TV recording's station and flags
+inline constexpr const char* kTagPlayerData = "player_data";         // gapless and loudness data for players
+inline constexpr const char* kTagEditHistory = "edit_history";       // how often and how it was edited
+
+// One entry of a container's table of its own tag names: the name (compared
+// without regard to case) and the key of ours it stands for: a report key,
+// a total, a technical key or another plain name.
+struct TagName {
+  const char* name;
+  const char* key;
+};
+
+// The key for name in a container's table of n entries; null when the table
+// lacks it.
+const char* findTagName(const TagName* table, size_t n, std::string_view name);
+
+template <size_t N>
+const char* findTagName(const TagName (&table)[N], std::string_view name) {
+  return findTagName(table, N, name);
+}
+
+// The key a container's name is kept under: its table's key, else the name
+// itself (addTag lower-cases it).
+template <size_t N>
+std::string_view tagKeyOf(const TagName (&table)[N], std::string_view name) {
+  const char* key = findTagName(table, N, name);
+  return key ? std::string_view(key) : name;
+}
+
+// True for the technical keys above and the other tools' names for the same
+// things (handler and brand names, muxer statistics): keys that describe
+// how the file was made and are never shown. Compared in lower case.
+bool isTechnicalTagKey(std::string_view key);
 
 // True for kTagOrder's keys and the totals: the tags the report places
 // first, in their fixed order.
 bool isReportKey(const std::string& key);
 
-// Adds a UTF-8 tag under its canonical key. Empty values (after trailing
+// Adds a UTF-8 tag under key, in lower case. Empty values (after trailing
 // zeros and blanks are trimmed), technical keys and keys already present are
 // skipped: the first source wins, so parsers add their richest source first.
 void addTag(MediaInfo& info, std::string_view key, std::string_view value);
+
+// Adds a tag under the key a container's table gives its name.
+template <size_t N>
+void addTag(MediaInfo& info, const TagName (&table)[N], std::string_view name, std::string_view value) {
+  addTag(info, tagKeyOf(table, name), value);
+}
 
 // The tags as the report prints them, as (label, value): kTagOrder's keys in
 // that order ("album artist" for album_artist), track and disc with their
 // totals, then every other key in the order found.
 std::vector<std::pair<std::string, std::string>> reportTags(const MediaInfo& info);
-
-// The ID3v1 genre with this index (ID3v2 "(n)" references use the same
-// table); null when there is none.
-const char* id3GenreName(unsigned index);
-
-// "JPEG", "PNG", "GIF", "BMP" or "WebP" by the picture's first bytes, else
-// "image".
-const char* imageTypeOf(const uint8_t* data, size_t n);
 
 }  // namespace qrn

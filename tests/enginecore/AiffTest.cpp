@@ -253,6 +253,16 @@ TEST(Aiff, ChunkLayouts) {
   }
 }
 
+TEST(Aiff, TextChunksAsTags) {
+  Bytes file = form("AIFF", comm(1, 8000, 16) + chunk("NAME", text("Name")) + chunk("AUTH", text("Author")) +
+                                chunk("ANNO", text("Note")) + chunk("(c) ", text("2001 Label")) +
+                                chunk("APPL", text("application data")));
+  PieceFile f({{0, file}}, file.size());
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"title", "Name"}, {"artist", "Author"}, {"comment", "Note"}, {"copyright", "2001 Label"}};
+  EXPECT_EQ(analyzeMedia(f, 0).tags, want);
+}
+
 // A value cut by the read cap inside a UTF-8 sequence stays UTF-8.
 TEST(Aiff, LongTextCutAtACharacterBoundary) {
   std::string japanese;

@@ -14,7 +14,6 @@
 #include "core/formats/common/FrameRateGuess.h"
 #include "core/formats/asf/DataPackets.h"
 #include "core/formats/asf/Guid.h"
-#include "core/formats/asf/LanguageTag.h"
 #include "core/formats/asf/Metadata.h"
 #include "core/formats/asf/Objects.h"
 
@@ -224,17 +223,6 @@ TEST(AsfObjects, ExtendedStreamPropertiesWithAnEmbeddedStream) {
   }
 }
 
-TEST(AsfLanguage, LanguageTagsAsIso639) {
-  const struct {
-    const char* tag;
-    const char* want;
-  } cases[] = {
-      {"en-us", "eng"}, {"ja", "jpn"}, {"ja-JP", "jpn"}, {"de-DE", "ger"}, {"fr", "fre"}, {"zh-cn", "chi"},
-      {"EN", "eng"}, {"fin", "fin"}, {"und", ""}, {"", ""}, {"x1", ""}, {"qq", ""}, {"e", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(asf::iso639FromLanguageTag(c.tag), c.want) << c.tag;
-}
-
 MediaInfo analyzeBytes(const Bytes& bytes, uint64_t size, uint64_t* read = nullptr) {
   PieceFile file({{0, bytes}}, size);
   MediaInfo info = analyzeMedia(file, 0);
@@ -260,8 +248,13 @@ TEST(AsfMetadata, ItemsBecomeTagsAndCover) {
        {{"WM/Track", 3, dwordValue(4)}, {"WM/TrackNumber", 0, stringValue("2")}}, {{"track", "2"}}, "", 0},
       {"technical items and booleans are left out",
        {{"WM/ToolName", 0, stringValue("Encoder")}, {"WMFSDKVersion", 0, stringValue("12")},
-        {"IsVBR", 2, dwordValue(1)}, {"WM/MediaClassPrimaryID", 6, Bytes(16, 1)}},
+        {"IsVBR", 2, dwordValue(1)}, {"WM/MediaClassPrimaryID", 6, Bytes(16, 1)},
+        {"WM/MediaStationName", 0, stringValue("TV 1")}, {"WM/EncodingTime", 4, Bytes(8, 1)}},
        {}, "", 0},
+      {"the content description's names as items",
+       {{"Author", 0, stringValue("Band")}, {"Description", 0, stringValue("Notes")},
+        {"WM/AlbumArtist", 0, stringValue("Various")}},
+       {{"artist", "Band"}, {"comment", "Notes"}, {"album_artist", "Various"}}, "", 0},
       {"a front cover wins over an earlier picture",
        {{"WM/Picture", 1, pictureValue(0, kPng, 100)}, {"WM/Picture", 1, pictureValue(3, kJpeg, 200)}},
        {}, "JPEG", 200},

@@ -181,6 +181,9 @@ TEST(Caf, InfoPairsAsTags) {
       {"CAF key names", infoChunk(5, {"track number", "3", "comments", "Fine", "encoding application", "Lavf",
                                       "title", "T\xC3\xA9", "approximate duration in seconds", "1.0"}),
        {{"track", "3"}, {"comment", "Fine"}, {"title", "T\xC3\xA9"}}},
+      {"the year as the date, stream properties left out",
+       infoChunk(4, {"year", "2001", "channel layout", "Stereo", "edit count", "2", "lyricist", "L"}),
+       {{"date", "2001"}, {"lyricist", "L"}}},
       {"count above the pairs", infoChunk(1000, {"artist", "A"}), {{"artist", "A"}}},
       {"count below the pairs", infoChunk(1, {"artist", "A", "album", "B"}), {{"artist", "A"}}},
       // Values are UTF-8; bytes that are not are taken as Latin-1.

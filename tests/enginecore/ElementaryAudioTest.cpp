@@ -206,7 +206,7 @@ Bytes id3v2(size_t body) {
   return tag;
 }
 
-using Parser = bool (*)(MediaSource&, uint32_t, MediaInfo&);
+using Parser = bool (*)(MediaSource&, MediaInfo&);
 
 struct StreamCase {
   const char* name;
@@ -254,7 +254,7 @@ TEST(RawAudioStreams, FoundAndTimed) {
     MemoryFile file(c.file);
     MediaSource src(file);
     MediaInfo info;
-    ASSERT_TRUE(c.parse(src, 0, info));
+    ASSERT_TRUE(c.parse(src, info));
     EXPECT_EQ(info.container, c.container);
     ASSERT_EQ(info.streams.size(), 1u);
     EXPECT_EQ(info.streams[0].codec, c.codec);
@@ -295,7 +295,7 @@ TEST(RawAudioStreams, RandomDataIsNotTaken) {
       MemoryFile file(bytes);
       MediaSource src(file);
       MediaInfo info;
-      EXPECT_FALSE(parse(src, 0, info));
+      EXPECT_FALSE(parse(src, info));
     }
   }
 }
@@ -338,7 +338,7 @@ TEST(FrameSampler, ConstantRateStreamsOfGigabytes) {
     RepeatingFile file(c.frame, frames * c.frame.size());
     MediaSource src(file);
     MediaInfo info;
-    ASSERT_TRUE(c.parse(src, 0, info));
+    ASSERT_TRUE(c.parse(src, info));
     EXPECT_NEAR(info.duration, frames * c.frameSeconds, frames * c.frameSeconds * 1e-6);
     // A steady rate is settled by the first points.
     EXPECT_LE(file.total(), 64u * 1024);
@@ -378,7 +378,7 @@ TEST(FrameSampler, VariableRateMp3WithoutXing) {
     MemoryFile file(vbrMp3(c.frames, samples));
     MediaSource src(file);
     MediaInfo info;
-    ASSERT_TRUE(parseMp3(src, 0, info));
+    ASSERT_TRUE(parseMp3(src, info));
     double want = samples / 44100.0;
     EXPECT_NEAR(info.duration, want, want * c.tolerance);
     if (!c.counted) EXPECT_LE(src.bytesRead(), kMostSamplePoints * kCacheBlock + 2 * kCacheBlock);

@@ -10,8 +10,7 @@
 #include "PieceFile.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
-#include "core/Text.h"
-#include "core/formats/tags/Language.h"
+#include "core/formats/tags/TextDecoding.h"
 
 namespace qrn::test {
 namespace {
@@ -140,7 +139,11 @@ TEST(VorbisComments, EntriesLanguagesAndDamage) {
   } cases[] = {
       {"an ISO 639-2 code", commentBlock({"LANGUAGE=fre", "TITLE=T"}, true), "fre", {{"title", "T"}}},
       {"an ISO 639-1 code", commentBlock({"language=en"}, true), "eng", {}},
-      {"a language name is no code", commentBlock({"LANGUAGE=English"}, true), "", {}},
+      {"a language name as its code", commentBlock({"LANGUAGE=English"}, true), "eng", {}},
+      {"field names as ours, technical fields left out",
+       commentBlock({"TRACKNUMBER=3", "TotalTracks=12", "ALBUM ARTIST=AA", "DESCRIPTION=D", "ENCODER=Lavf",
+                     "ENCODED-BY=Me", "CONDUCTOR=C"}, true),
+       "", {{"track", "3"}, {"tracktotal", "12"}, {"album_artist", "AA"}, {"comment", "D"}, {"conductor", "C"}}},
       {"entries without a key or '=' are skipped", commentBlock({"=x", "NOVALUE", "ARTIST=A"}, true), "",
        {{"artist", "A"}}},
       {"a count larger than the entries", commentBlock({"TITLE=T"}, true, 0xFFFFFFFF), "", {{"title", "T"}}},
@@ -161,18 +164,6 @@ TEST(VorbisComments, EntriesLanguagesAndDamage) {
   EXPECT_LT(title.size(), longValue.size());
   EXPECT_EQ(title.size() % 3, 0u);
   EXPECT_TRUE(isValidUtf8(reinterpret_cast<const uint8_t*>(title.data()), title.size()));
-}
-
-TEST(Language, TagsAsIso639Codes) {
-  const struct {
-    const char* tag;
-    const char* want;
-  } cases[] = {
-      {"jpn", "jpn"}, {"FRE", "fre"}, {"und", ""}, {"ja", "jpn"}, {"de", "ger"}, {"zh", "chi"},
-      {"pt-BR", "por"}, {"en_US", "eng"}, {"sr-Latn-RS", "srp"}, {"x-private", ""}, {"English", ""},
-      {"e1", ""}, {"", ""}, {"qq", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(iso639FromTag(c.tag), c.want) << c.tag;
 }
 
 }  // namespace

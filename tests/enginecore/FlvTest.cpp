@@ -262,6 +262,24 @@ TEST_P(FlvLayout, DurationFromTheEndOfAHugeFile) {
   EXPECT_EQ(info.tags, tags);
 }
 
+// onMetaData strings: free names kept as they are, the tools' names left out.
+TEST(FlvMetadata, StringsAsTagsTechnicalNamesLeftOut) {
+  std::vector<std::pair<std::string, Bytes>> meta = {
+      {"title", amfString("Clip")},          {"metadatacreator", amfString("Tool 1.0")},
+      {"creationdate", amfString("Mon")},    {"videodevice", amfString("Cam")},
+      {"album_artist", amfString("Various")}, {"encoder", amfString("Lavf")},
+      {"author", amfString("Someone")},      {"width", amfNumber(160)}};
+  ByteWriter w;
+  w.text("FLV").le(1, 1).le(1, 1).be(9, 4).be(0, 4);
+  w.add(tag(18, 0, ByteWriter().add(amfString("onMetaData")).add(amfMap(meta)).bytes));
+  w.add(tag(9, 0, sorenson(6)));
+  PieceFile file({{0, w.bytes}}, w.size());
+  MediaInfo info = analyzeMedia(file, 0);
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"title", "Clip"}, {"album_artist", "Various"}, {"author", "Someone"}};
+  EXPECT_EQ(info.tags, tags);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, FlvLayout,
     ::testing::Values(Layout{"threeHoursFromTheLastTag", -1, {10'799'960, 10'800'000}, false, 10800},

@@ -10,6 +10,7 @@
 #include "core/Analyze.h"
 #include "core/formats/Formats.h"
 #include "core/formats/tags/Id3.h"
+#include "core/formats/tags/Genres.h"
 #include "core/formats/tags/Id3v2Text.h"
 
 namespace qrn {
@@ -173,6 +174,15 @@ TEST(Id3v2Tag, VersionsFlagsAndFrames) {
        {{"comment", "Plain comment"}, {"notes", "Liner"}, {"catalognumber", "QR-1"}, {"track", "3/12"},
         {"disc", "1/2"}},
        {}},
+      {"TXXX descriptions that name fields of ours",
+       tag(3, 0, frame(3, "TXXX", std::string("\0ALBUM ARTIST\0Various", 21)) +
+                     frame(3, "TXXX", std::string("\0TotalTracks\0" "12", 15)) + frame(3, "TRCK", latin1("3"))),
+       {{"album_artist", "Various"}, {"tracktotal", "12"}, {"track", "3"}},
+       {}},
+      {"technical frames of version 2.2 left out too",
+       tag(2, 0, frame(2, "TSS", latin1("Lavf")) + frame(2, "TEN", latin1("Me")) + frame(2, "TAL", latin1("Album"))),
+       {{"album", "Album"}},
+       {}},
       {"picture type by its bytes, else by its MIME type",
        tag(3, 0, frame(3, "APIC", std::string("\0image/png\0\x03\0", 13) + kJpeg)), {}, {"JPEG", kJpeg.size()}},
       {"picture of unknown bytes named by MIME type",
@@ -293,7 +303,7 @@ TEST(Id3v2Tag, PicturesOfMegabytesAreSteppedOver) {
   // The MP3 parser alone: what other parsers read to decline is theirs.
   MediaSource src(file);
   MediaInfo info;
-  ASSERT_TRUE(parseMp3(src, 0, info));
+  ASSERT_TRUE(parseMp3(src, info));
   EXPECT_EQ(info.container, "MP3");
   EXPECT_NEAR(info.duration, 1000 * 1152 / 44100.0, 0.01);
   EXPECT_EQ(info.tags, (TagList{{"title", "Before the picture"}, {"artist", "After the picture"}}));
@@ -313,6 +323,13 @@ TEST(Id3v2Tag, ManyFramesWithinTheCap) {
   EXPECT_EQ(info.container, "MP3");
   ASSERT_FALSE(info.tags.empty());
   EXPECT_EQ(info.tags[0], (std::pair<std::string, std::string>{"title", "First"}));
+}
+
+TEST(Id3Genres, ByIndex) {
+  EXPECT_STREQ(id3GenreName(0), "Blues");
+  EXPECT_STREQ(id3GenreName(52), "Electronic");
+  EXPECT_STREQ(id3GenreName(79), "Hard Rock");
+  EXPECT_EQ(id3GenreName(255), nullptr);
 }
 
 }  // namespace

@@ -431,6 +431,10 @@ TEST(Matroska, FileTagsAndTheirTargets) {
        {{"artist", "Band"}, {"title", "Info title"}}},
       {"a tag aimed at all tracks (UID 0) is the file's", tagsEl({tag(50, 0, {{"PART_NUMBER", "3"}})}),
        {{"track", "3"}, {"title", "Info title"}}},
+      {"SimpleTag names as ours, the encoder's settings left out",
+       tagsEl({tag(50, 0, {{"TOTAL_PARTS", "12"}, {"DESCRIPTION", "About"}, {"ENCODER_SETTINGS", "crf=20"},
+                           {"DATE_RECORDED", "1999"}, {"CONDUCTOR", "C"}})}),
+       {{"tracktotal", "12"}, {"comment", "About"}, {"date", "1999"}, {"conductor", "C"}, {"title", "Info title"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 #include "core/Analyze.h"
 #include "core/ByteReader.h"
 #include "core/Tags.h"
-#include "core/formats/mp4/Language.h"
+#include "core/formats/mp4/LanguageCode.h"
 #include "core/formats/mp4/Metadata.h"
 
 namespace qrn::test {
@@ -164,7 +164,7 @@ TEST(Mp4TrackLabels, LanguageTitleAndKind) {
     StreamKind kind;
   } cases[] = {
       {"packed", packed("fra"), "", "", "", "fra", StreamKind::Audio},
-      {"undeterminedThenExtended", packed("und"), "en-US", "", "", "en-US", StreamKind::Audio},
+      {"undeterminedThenExtended", packed("und"), "en-US", "", "", "eng", StreamKind::Audio},
       {"packedBeforeExtended", packed("deu"), "de-AT", "", "", "deu", StreamKind::Audio},
       {"macintoshCode", 11, "", "", "", "jpn", StreamKind::Audio},
       {"noLanguage", 0x7FFF, "", "Director's commentary", "", "", StreamKind::Audio},

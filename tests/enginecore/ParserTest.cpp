@@ -129,6 +129,41 @@ TEST(WavPack, LargeApeTagAtTheEnd) {
   EXPECT_EQ(info.cover.bytes, coverSize - 10);
 }
 
+void appendApeItem(std::vector<uint8_t>& items, const std::string& key, uint32_t flags, const std::string& value) {
+  appendLe32(items, uint32_t(value.size()));
+  appendLe32(items, flags);
+  items.insert(items.end(), key.begin(), key.end());
+  items.push_back(0);
+  items.insert(items.end(), value.begin(), value.end());
+}
+
+// APEv2 item keys as ours, technical ones left out, and the front cover
+// chosen among the cover items.
+TEST(ApeTag, ItemKeysAsOursAndTheFrontCover) {
+  std::vector<uint8_t> items;
+  appendApeItem(items, "Cover Art (Back)", 2, std::string("back.png") + '\0' + "\x89PNG\r\n\x1A\n");
+  appendApeItem(items, "Album Artist", 0, "Various");
+  appendApeItem(items, "YEAR", 0, "1999");
+  appendApeItem(items, "Tool Name", 0, "Encoder 1.0");
+  appendApeItem(items, "Cover Art (Front)", 2, std::string("front.jpg") + '\0' + "\xFF\xD8\xFF\xE0");
+  appendApeItem(items, "Conductor", 0, "C");
+  auto bytes = fixture("wavpack-pipe-zero-total.wv");
+  bytes.insert(bytes.end(), items.begin(), items.end());
+  for (char c : std::string("APETAGEX")) bytes.push_back(uint8_t(c));
+  appendLe32(bytes, 2000);
+  appendLe32(bytes, uint32_t(items.size() + 32));
+  appendLe32(bytes, 6);
+  appendLe32(bytes, 0);
+  bytes.resize(bytes.size() + 8, 0);
+  MemoryFile file(bytes);
+  MediaInfo info = analyzeMedia(file, kWavPackMetaSeek);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"album_artist", "Various"}, {"date", "1999"}, {"conductor", "C"}};
+  EXPECT_EQ(info.tags, want);
+  EXPECT_EQ(info.cover.type, "JPEG");
+  EXPECT_EQ(info.cover.bytes, 4u);
+}
+
 // Every fixture, padded to a gigabyte, costs at most the read budget.
 TEST(ReadBudget, GigabyteFilesReadAtMostOneMebibyte) {
   for (const auto& name : mediaFixtures()) {

@@ -25,6 +25,8 @@ make asf-wmv2-wmav2-tags.wmv $(video) -itsoffset "$priming" $(tone 22050) \
 make asf-wmav2-tags.wma $(tone 22050) -c:a wmav2 -b:a 32k -ac 1 "${tags[@]}"
 make asf-wmv1-wmav1.wmv $(video 0.5) -itsoffset "$priming" $(tone 22050 0.5) \
   -c:v wmv1 -q:v 16 -c:a wmav1 -b:a 32k -ac 1
+# A language whose two-letter code ("bo", Tibetan) few tables know.
+make asf-wmav2-language-bo.wma $(tone 22050 0.3) -c:a wmav2 -b:a 32k -ac 1 -metadata:s:a:0 language=tib
 
 # FLV: Sorenson Spark with MP3 and with Nellymoser, H.264 with AAC, and H.264
 # with AAC without onMetaData (the length then comes from the last tag).

@@ -1,9 +1,14 @@
-// The container parsers. Each one looks at the source and either returns false
-// (not its format: nothing in `info` may be relied on) or fills `info` and
-// returns true, possibly with partial results for a truncated or damaged file.
-// None throws and none reads beyond the source's windows.
+// Formats: the registry of container parsers. Each parser looks at the
+// source and either returns false (not its format: nothing in `info` may be
+// relied on) or fills `info` and returns true, possibly with partial results
+// for a truncated or damaged file. None throws and none reads beyond the
+// source's windows. Beside each parser, in its family folder, is its
+// signature test: true when a file's first bytes name its format for
+// certain, so that parser is tried first. Adding a format is its two
+// declarations here and one entry in kFormats.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../MediaInfo.h"
@@ -11,26 +16,85 @@
 
 namespace qrn {
 
-bool parseWav(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMp3(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseFlac(MediaSource& src, uint32_t flags, MediaInfo& info);
+// Tests the first bytes of a file (at most kProbeWindow of them).
+using Signature = bool (*)(const uint8_t* head, size_t n);
+// A parser that reads no analysis flags, and one that does.
+using Parse = bool (*)(MediaSource& src, MediaInfo& info);
+using ParseWithFlags = bool (*)(MediaSource& src, uint32_t flags, MediaInfo& info);
+
+// riff/
+bool wavSignature(const uint8_t* head, size_t n);
+bool parseWav(MediaSource& src, MediaInfo& info);
+bool wave64Signature(const uint8_t* head, size_t n);
+bool parseWave64(MediaSource& src, MediaInfo& info);
+bool aviSignature(const uint8_t* head, size_t n);
+bool parseAvi(MediaSource& src, MediaInfo& info);
+// aiff/, caf/
+bool aiffSignature(const uint8_t* head, size_t n);
+bool parseAiff(MediaSource& src, MediaInfo& info);
+bool cafSignature(const uint8_t* head, size_t n);
+bool parseCaf(MediaSource& src, MediaInfo& info);
+// audio/: AU, TTA and WavPack by their headers, the rest by frame syncs.
+bool auSignature(const uint8_t* head, size_t n);
+bool parseAu(MediaSource& src, MediaInfo& info);
+bool ttaSignature(const uint8_t* head, size_t n);
+bool parseTta(MediaSource& src, MediaInfo& info);
+bool wavPackSignature(const uint8_t* head, size_t n);
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseOgg(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAvi(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMp4(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseAdts(MediaSource& src, MediaInfo& info);
+bool parseAc3(MediaSource& src, MediaInfo& info);
+bool parseDts(MediaSource& src, MediaInfo& info);
+bool parseMp3(MediaSource& src, MediaInfo& info);
+// xiph/
+bool flacSignature(const uint8_t* head, size_t n);
+bool parseFlac(MediaSource& src, MediaInfo& info);
+bool oggSignature(const uint8_t* head, size_t n);
+bool parseOgg(MediaSource& src, MediaInfo& info);
+// matroska/, asf/, flv/, mp4/, mxf/
+bool matroskaSignature(const uint8_t* head, size_t n);
+bool parseMatroska(MediaSource& src, MediaInfo& info);
+bool asfSignature(const uint8_t* head, size_t n);
+bool parseAsf(MediaSource& src, MediaInfo& info);
+bool flvSignature(const uint8_t* head, size_t n);
+bool parseFlv(MediaSource& src, MediaInfo& info);
+bool mxfSignature(const uint8_t* head, size_t n);
+bool parseMxf(MediaSource& src, MediaInfo& info);
+bool mp4Signature(const uint8_t* head, size_t n);
+bool parseMp4(MediaSource& src, MediaInfo& info);
+// mpeg/: a transport stream is found by its packet syncs.
+bool mpegPsSignature(const uint8_t* head, size_t n);
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info);
 bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMatroska(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAsf(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseFlv(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAiff(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAdts(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAc3(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseDts(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseCaf(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseWave64(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseTta(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseAu(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMxf(MediaSource& src, uint32_t flags, MediaInfo& info);
+
+// One parser and its signature test.
+struct FormatEntry {
+  constexpr FormatEntry(Signature s, Parse p) : signature(s), parse(p) {}
+  constexpr FormatEntry(Signature s, ParseWithFlags p) : signature(s), parseWithFlags(p) {}
+
+  // Runs the parser, with the flags when it reads them.
+  bool run(MediaSource& src, uint32_t flags, MediaInfo& info) const {
+    return parse ? parse(src, info) : parseWithFlags(src, flags, info);
+  }
+
+  Signature signature = nullptr;  // null: no signature is certain (frame syncs, a leading tag)
+  Parse parse = nullptr;
+  ParseWithFlags parseWithFlags = nullptr;
+};
+
+// Every parser, in the order they are tried after the one a file's
+// signature names: fixed signatures at the start first; then the MPEG
+// streams and the raw audio formats found by their frame syncs, and MPEG
+// audio, which may begin after tags and junk. MXF, whose header may follow
+// a run-in of up to 64 KiB, comes last so that no other file pays for that
+// search.
+inline constexpr FormatEntry kFormats[] = {
+    {wavSignature, parseWav},         {wave64Signature, parseWave64}, {aviSignature, parseAvi},
+    {aiffSignature, parseAiff},       {cafSignature, parseCaf},       {auSignature, parseAu},
+    {ttaSignature, parseTta},         {flacSignature, parseFlac},     {wavPackSignature, parseWavPack},
+    {oggSignature, parseOgg},         {matroskaSignature, parseMatroska}, {asfSignature, parseAsf},
+    {flvSignature, parseFlv},         {mp4Signature, parseMp4},       {nullptr, parseMpegTs},
+    {mpegPsSignature, parseMpegPs},   {nullptr, parseAdts},           {nullptr, parseAc3},
+    {nullptr, parseDts},              {nullptr, parseMp3},            {mxfSignature, parseMxf},
+};
 
 }  // namespace qrn

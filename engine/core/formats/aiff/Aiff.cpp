@@ -10,7 +10,7 @@
 #include "../../ByteReader.h"
 #include "../../Rates.h"
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 #include "../common/BigEndianCode.h"
 #include "../Formats.h"
 #include "../common/ChunkWalker.h"
@@ -53,15 +53,12 @@ struct Text {
   std::string value;
 };
 
-const char* textKey(uint32_t id) {
-  switch (id) {
-    case bigEndianCode("NAME"): return "title";
-    case bigEndianCode("AUTH"): return "artist";
-    case bigEndianCode("ANNO"): return "comment";
-    case bigEndianCode("(c) "): return "copyright";
-    default: return nullptr;
-  }
-}
+// The text chunks read, by their ids.
+constexpr TagName kTextChunks[] = {
+    {"NAME", kTagTitle}, {"AUTH", kTagArtist}, {"ANNO", kTagComment}, {"(c) ", "copyright"},
+};
+
+const char* textKey(uint32_t id) { return findTagName(kTextChunks, bigEndianCodeText(id)); }
 
 void readComm(const std::vector<uint8_t>& body, bool aifc, Comm& comm) {
   if (body.size() < kCommSize) return;
@@ -141,16 +138,19 @@ void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, FormChunks&
 
 }  // namespace
 
-bool parseAiff(MediaSource& src, uint32_t, MediaInfo& info) {
+bool aiffSignature(const uint8_t* head, size_t n) {
+  if (n < kFormHeader || ByteReader::loadBe32(head) != bigEndianCode("FORM")) return false;
+  uint32_t formType = ByteReader::loadBe32(head + 8);
+  return formType == bigEndianCode("AIFF") || formType == bigEndianCode("AIFC");
+}
+
+bool parseAiff(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  ByteReader header(probe.data(), probe.size());
-  if (header.be32() != bigEndianCode("FORM")) return false;
+  if (!aiffSignature(probe.data(), probe.size())) return false;
+  ByteReader header(probe.data() + 4, probe.size() - 4);
   uint32_t formSize = header.be32();
-  uint32_t formType = header.be32();
-  if (header.failed()) return false;
   FormChunks f;
-  f.aifc = formType == bigEndianCode("AIFC");
-  if (!f.aifc && formType != bigEndianCode("AIFF")) return false;
+  f.aifc = header.be32() == bigEndianCode("AIFC");
   info.container = f.aifc ? "AIFF-C" : "AIFF";
 
   // A streamed file leaves the FORM size 0; a damaged one may give less than

@@ -10,9 +10,10 @@
 #include "../Formats.h"
 #include "../common/FrameRateGuess.h"
 #include "../../Tags.h"
+#include "../tags/Cover.h"
+#include "../tags/Language.h"
 #include "DataPackets.h"
 #include "Guid.h"
-#include "LanguageTag.h"
 #include "Metadata.h"
 #include "Objects.h"
 
@@ -147,21 +148,24 @@ const CodecEntry* codecEntryFor(const Header& h, StreamKind kind, size_t indexOf
 
 void addTags(const Header& h, MediaInfo& info) {
   const ContentDescription& d = h.description;
-  addTag(info, "title", d.title);
-  addTag(info, "author", d.author);
+  addTag(info, kTagTitle, d.title);
+  addTag(info, kTagArtist, d.author);
   addTag(info, "copyright", d.copyright);
-  addTag(info, "description", d.description);
+  addTag(info, kTagComment, d.description);
   addTag(info, "rating", d.rating);
   addMetadataTags(h.content, info);
   addMetadataTags(h.library, info);
-  info.cover = !h.content.cover.type.empty() ? h.content.cover : h.library.cover;
+  offerCover(info.cover, h.content.cover);
+  offerCover(info.cover, h.library.cover);
 }
 
 }  // namespace
 
-bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
+bool asfSignature(const uint8_t* head, size_t n) { return n >= kHeaderFixed && guidAt(head) == kHeaderObject; }
+
+bool parseAsf(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kHeaderFixed || guidAt(probe.data()) != kHeaderObject) return false;
+  if (!asfSignature(probe.data(), probe.size())) return false;
   info.container = "ASF";
   uint64_t headerSize = ByteReader(probe.data() + 16, 8).le64();
   // A header smaller than its own fixed fields holds nothing to show.
@@ -196,7 +200,7 @@ bool parseAsf(MediaSource& src, uint32_t, MediaInfo& info) {
     if (const ExtendedStreamProperties* e = extendedFor(h, sp.number)) {
       if (s.kind == StreamKind::Video && e->avgTimePerFrame)
         s.frameRate = kHundredNsPerSecond / double(e->avgTimePerFrame);
-      if (e->languageIndex < h.languages.size()) s.language = iso639FromLanguageTag(h.languages[e->languageIndex]);
+      if (e->languageIndex < h.languages.size()) s.language = iso639FromTag(h.languages[e->languageIndex]);
       if (e->dataBitrate) s.bitRate = e->dataBitrate;
     }
     for (const StreamBitrate& b : h.bitrates)

@@ -1,12 +1,12 @@
 #include "Metadata.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/Cover.h"
+#include "../tags/TextDecoding.h"
 
 namespace qrn::asf {
 
@@ -29,28 +29,80 @@ constexpr uint8_t kFrontCover = 3;
 
 enum ValueType : uint16_t { kString = 0, kBytes = 1, kBool = 2, kDword = 3, kQword = 4, kWord = 5 };
 
-// ASF items that describe the encoding or the file's identity, not its
-// content.
-constexpr const char* kTechnicalNames[] = {
-    "wm/toolname", "wm/toolversion", "wm/encodingtime", "wm/encodedby", "wm/mcdi", "wm/wmcontentid",
-    "wm/uniquefileidentifier", "wm/provider", "wm/providerrating", "wm/providerstyle", "wm/codec",
-    "wm/containerformat", "wm/videoframerate", "wm/videowidth", "wm/videoheight", "wm/streamtypeinfo",
-    "wm/mediaprimaryclassid", "deviceconformancetemplate",
-    "mediafoundationversion", "wm/track", "wm/picture", "wm/mediaistv", "wm/mediaisdelay",
-    "wm/mediaisfinale", "wm/mediaislive", "wm/mediaispremiere", "wm/mediaisrepeat", "wm/mediaissap",
-    "wm/mediaisstereo", "wm/mediaissubtitled", "wm/mediaoriginalbroadcastdatetime",
-    "wm/mediaoriginalchannel", "wm/mediastationcallsign", "wm/mediastationname", "wm/protectiontype",
+// ASF's item names for fields of ours (the content description's among
+// them, as writers repeat them as items), and the technical ones (the
+// encoding, identifiers, stream properties repeated as text, a TV
+// recording's broadcast data). WM/Picture and WM/Track have rules of their
+// own.
+constexpr TagName kItemNames[] = {
+    {"Author", kTagArtist},
+    {"Description", kTagComment},
+    {"WM/AlbumArtist", kTagAlbumArtist},
+    {"WM/AlbumTitle", kTagAlbum},
+    {"WM/Author", kTagArtist},
+    {"WM/TrackNumber", kTagTrack},
+    {"WM/PartOfSet", kTagDisc},
+    {"WM/Year", kTagDate},
+    {"WM/Genre", kTagGenre},
+    {"WM/Composer", kTagComposer},
+    {"WM/ToolName", kTagEncoder},
+    {"WM/ToolVersion", kTagEncoder},
+    {"WMFSDKVersion", kTagEncoder},
+    {"WMFSDKNeeded", kTagEncoder},
+    {"MediaFoundationVersion", kTagEncoder},
+    {"WM/EncodedBy", kTagEncodedBy},
+    {"WM/EncodingSettings", kTagEncoderOptions},
+    {"IsVBR", kTagEncoderOptions},
+    {"WM/EncodingTime", kTagCreationTime},
+    {"WM/MCDI", kTagIdentifier},
+    {"WM/WMContentID", kTagIdentifier},
+    {"WM/UniqueFileIdentifier", kTagIdentifier},
+    {"WM/Provider", kTagIdentifier},
+    {"WM/ProviderRating", kTagIdentifier},
+    {"WM/ProviderStyle", kTagIdentifier},
+    {"WM/Codec", kTagStreamFormat},
+    {"WM/ContainerFormat", kTagStreamFormat},
+    {"WM/VideoFrameRate", kTagStreamFormat},
+    {"WM/VideoWidth", kTagStreamFormat},
+    {"WM/VideoHeight", kTagStreamFormat},
+    {"WM/StreamTypeInfo", kTagStreamFormat},
+    {"WM/MediaPrimaryClassID", kTagStreamFormat},
+    {"WM/ProtectionType", kTagStreamFormat},
+    {"DeviceConformanceTemplate", kTagStreamFormat},
+    {"WM/MediaIsTV", kTagBroadcast},
+    {"WM/MediaIsDelay", kTagBroadcast},
+    {"WM/MediaIsFinale", kTagBroadcast},
+    {"WM/MediaIsLive", kTagBroadcast},
+    {"WM/MediaIsPremiere", kTagBroadcast},
+    {"WM/MediaIsRepeat", kTagBroadcast},
+    {"WM/MediaIsSAP", kTagBroadcast},
+    {"WM/MediaIsStereo", kTagBroadcast},
+    {"WM/MediaIsSubtitled", kTagBroadcast},
+    {"WM/MediaOriginalBroadcastDateTime", kTagBroadcast},
+    {"WM/MediaOriginalChannel", kTagBroadcast},
+    {"WM/MediaStationCallSign", kTagBroadcast},
+    {"WM/MediaStationName", kTagBroadcast},
 };
 
-// Prefixes of the same kind (collection and class identifiers).
-constexpr const char* kTechnicalPrefixes[] = {"wm/wmcollection", "wm/mediaclass", "wm/mediacredits"};
+// Families of names by their start (collection and class identifiers,
+// credits lists).
+constexpr TagName kItemPrefixes[] = {
+    {"WM/WMCollection", kTagIdentifier}, {"WM/MediaClass", kTagIdentifier}, {"WM/MediaCredits", kTagIdentifier},
+};
+constexpr const char* kWmPrefix = "WM/";
+constexpr const char* kPictureName = "WM/Picture";
+constexpr const char* kZeroBasedTrackName = "WM/Track";
 
-bool isTechnical(const std::string& lowerName) {
-  for (const char* n : kTechnicalNames)
-    if (lowerName == n) return true;
-  for (const char* p : kTechnicalPrefixes)
-    if (lowerName.rfind(p, 0) == 0) return true;
-  return false;
+// The key an item is shown under: its table entry, its family's, else its
+// name without "WM/".
+std::string_view itemKey(std::string_view name) {
+  if (const char* key = findTagName(kItemNames, name)) return key;
+  for (const TagName& p : kItemPrefixes)
+    if (name.size() >= std::strlen(p.name) && equalsIgnoringCase(name.substr(0, std::strlen(p.name)), p.name))
+      return p.key;
+  size_t prefix = std::strlen(kWmPrefix);
+  if (name.size() > prefix && equalsIgnoringCase(name.substr(0, prefix), kWmPrefix)) return name.substr(prefix);
+  return name;
 }
 
 // Positioned reads inside [pos, end) of the file.
@@ -104,19 +156,18 @@ void readPicture(MediaSource& src, uint64_t at, uint64_t length, Metadata& out) 
   // The picture's size must fit in the item that holds it.
   if (size == 0 || size > length - dataAt) return;
   bool front = type == kFrontCover;
-  if (!out.cover.type.empty() && (out.frontCover || !front)) return;
+  if (!coverWanted(out.cover, front)) return;
   uint8_t magic[16] = {};
   size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof magic, size));
   if (!src.readExact(at + dataAt, magic, n)) return;
-  out.cover = {imageTypeOf(magic, n), size};
-  out.frontCover = front;
+  offerCover(out.cover, {imageTypeOf(magic, n), size, front});
 }
 
 // One item's value of valueLength bytes at valueAt: strings and numbers are
 // kept as text, a WM/Picture gives the cover, anything else is left.
 void readItem(MediaSource& src, const std::string& name, uint16_t type, uint64_t valueAt, uint64_t valueLength,
               Metadata& out) {
-  if (name == "WM/Picture") {
+  if (name == kPictureName) {
     if (type == kBytes) readPicture(src, valueAt, valueLength, out);
     return;
   }
@@ -182,17 +233,13 @@ void readMetadataLibrary(MediaSource& src, uint64_t begin, uint64_t end, Metadat
 void addMetadataTags(const Metadata& metadata, MediaInfo& info) {
   std::string track0;
   for (const auto& [name, value] : metadata.items) {
-    std::string key = lowerAscii(name);
-    if (key == "wm/track") track0 = value;
-    if (isTechnical(key)) continue;
-    // WM/ names outside the shared vocabulary are shown without the prefix.
-    if (key.rfind("wm/", 0) == 0 && canonicalTagKey(key) == key) key = key.substr(3);
-    addTag(info, key, value);
+    if (equalsIgnoringCase(name, kZeroBasedTrackName)) track0 = value;
+    else addTag(info, itemKey(name), value);
   }
   // WM/Track counts from 0; WM/TrackNumber, when present, was added above.
   if (!track0.empty() && track0.size() < 10 &&
       track0.find_first_not_of("0123456789") == std::string::npos)
-    addTag(info, "track", std::to_string(std::stoul(track0) + 1));
+    addTag(info, kTagTrack, std::to_string(std::stoul(track0) + 1));
 }
 
 }  // namespace qrn::asf

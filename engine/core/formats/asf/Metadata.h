@@ -16,8 +16,7 @@ namespace qrn::asf {
 struct Metadata {
   // (ASF name, UTF-8 value) of the text and number items, in file order.
   std::vector<std::pair<std::string, std::string>> items;
-  CoverInfo cover;             // the first WM/Picture (a front cover preferred)
-  bool frontCover = false;     // cover is picture type 3
+  CoverInfo cover;             // the WM/Picture that Cover.h's rule chooses
   size_t itemsSeen = 0;        // items looked at, kept or not, in every object
 };
 
@@ -28,9 +27,9 @@ void readExtendedContentDescription(MediaSource& src, uint64_t begin, uint64_t e
 // number 0) are kept.
 void readMetadataLibrary(MediaSource& src, uint64_t begin, uint64_t end, Metadata& out);
 
-// Adds the items to info's tags: WM/ names mapped through the tag vocabulary,
-// technical items left out, WM/Track (counted from 0) only when there is no
-// WM/TrackNumber.
+// Adds the items to info's tags: ASF names mapped to ours, other WM/ names
+// shown without their prefix, technical items left out, WM/Track (counted
+// from 0) only when there is no WM/TrackNumber.
 void addMetadataTags(const Metadata& metadata, MediaInfo& info);
 
 }  // namespace qrn::asf

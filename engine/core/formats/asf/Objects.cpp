@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 #include "../riff/WaveFormat.h"
 #include "Guid.h"
 

@@ -6,7 +6,7 @@
 
 namespace qrn {
 
-bool parseAc3(MediaSource& src, uint32_t, MediaInfo& info) {
+bool parseAc3(MediaSource& src, MediaInfo& info) {
   const FrameFormat format{readAc3Frame, kAc3HeaderBytes};
   ElementaryAudio a;
   if (!findElementaryAudio(src, format, a)) return false;

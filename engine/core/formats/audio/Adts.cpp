@@ -6,7 +6,7 @@
 
 namespace qrn {
 
-bool parseAdts(MediaSource& src, uint32_t, MediaInfo& info) {
+bool parseAdts(MediaSource& src, MediaInfo& info) {
   const FrameFormat format{readAdtsFrame, kAdtsHeaderBytes};
   ElementaryAudio a;
   if (!findElementaryAudio(src, format, a)) return false;

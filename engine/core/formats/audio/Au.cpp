@@ -10,7 +10,7 @@
 #include "../../ByteReader.h"
 #include "../../Rates.h"
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 #include "../common/BigEndianCode.h"
 #include "../Formats.h"
 
@@ -77,10 +77,12 @@ void readAnnotation(const std::vector<uint8_t>& text, bool whole, MediaInfo& inf
 
 }  // namespace
 
-bool parseAu(MediaSource& src, uint32_t, MediaInfo& info) {
+bool auSignature(const uint8_t* head, size_t n) { return n >= 4 && ByteReader::loadBe32(head) == kMagic; }
+
+bool parseAu(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  ByteReader r(probe.data(), probe.size());
-  if (r.be32() != kMagic) return false;
+  if (!auSignature(probe.data(), probe.size())) return false;
+  ByteReader r(probe.data() + 4, probe.size() - 4);
   uint32_t dataOffset = r.be32();
   uint32_t dataSize = r.be32();
   uint32_t encoding = r.be32();

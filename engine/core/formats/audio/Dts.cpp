@@ -8,7 +8,7 @@
 
 namespace qrn {
 
-bool parseDts(MediaSource& src, uint32_t, MediaInfo& info) {
+bool parseDts(MediaSource& src, MediaInfo& info) {
   const FrameFormat format{readDtsFrame, kDtsHeaderBytes};
   ElementaryAudio a;
   if (!findElementaryAudio(src, format, a)) return false;

@@ -47,7 +47,7 @@ bool readVbrHeader(const uint8_t* frame, size_t avail, const MpegAudioHeader& h,
 
 }  // namespace
 
-bool parseMp3(MediaSource& src, uint32_t, MediaInfo& info) {
+bool parseMp3(MediaSource& src, MediaInfo& info) {
   const FrameFormat format{readMpegAudioFrame, kMpegAudioHeaderBytes};
   ElementaryAudio a;
   if (!findElementaryAudio(src, format, a, kMaxMp3LeadingJunk)) return false;

@@ -6,6 +6,7 @@
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
+#include "../tags/Id3.h"
 
 namespace qrn {
 
@@ -33,13 +34,15 @@ uint32_t crc32(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-bool parseTta(MediaSource& src, uint32_t, MediaInfo& info) {
+bool ttaSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "TTA1", 4) == 0; }
+
+bool parseTta(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || (std::memcmp(probe.data(), "TTA1", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
-    return false;
+  // The header may follow ID3v2 tags.
+  if (!ttaSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0) return false;
   LeadingTags lead = readLeadingTags(src, nullptr);
   uint8_t header[kHeaderSize];
-  if (lead.pastEnd || !src.readExact(lead.end, header, kHeaderSize) || std::memcmp(header, "TTA1", 4) != 0)
+  if (lead.pastEnd || !src.readExact(lead.end, header, kHeaderSize) || !ttaSignature(header, kHeaderSize))
     return false;
   ByteReader r(header + 4, kHeaderSize - 4);
   uint16_t format = r.le16();

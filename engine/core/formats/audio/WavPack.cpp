@@ -132,9 +132,11 @@ bool lastBlockEnd(MediaSource& src, uint64_t start, uint64_t end, uint64_t& samp
 
 }  // namespace
 
+bool wavPackSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "wvpk", 4) == 0; }
+
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || std::memcmp(probe.data(), "wvpk", 4) != 0) return false;
+  if (!wavPackSignature(probe.data(), probe.size())) return false;
   BlockHeader first;
   if (!readBlockHeader(probe.data(), probe.size(), first)) return false;
   info.container = "WavPack";

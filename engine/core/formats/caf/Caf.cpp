@@ -104,12 +104,14 @@ void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, CafChunks& 
 
 }  // namespace
 
-bool parseCaf(MediaSource& src, uint32_t, MediaInfo& info) {
+bool cafSignature(const uint8_t* head, size_t n) {
+  ByteReader header(head, n);
+  return header.be32() == bigEndianCode("caff") && header.be16() == kVersion && !header.failed();
+}
+
+bool parseCaf(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  ByteReader header(probe.data(), probe.size());
-  if (header.be32() != bigEndianCode("caff")) return false;
-  uint16_t version = header.be16();
-  if (header.failed() || version != kVersion) return false;
+  if (!cafSignature(probe.data(), probe.size())) return false;
   info.container = "CAF";
 
   CafChunks f;

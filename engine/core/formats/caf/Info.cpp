@@ -6,7 +6,7 @@
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 
 namespace qrn {
 
@@ -15,24 +15,21 @@ namespace {
 // Pairs read at most, whatever the count claims.
 constexpr uint32_t kMaxEntries = 256;
 
-struct KeyName {
-  const char* caf;
-  const char* ours;  // "" = technical, not shown
-};
-
-// CAF's own key names where they differ from the tag vocabulary's.
-constexpr KeyName kKeys[] = {
-    {"track number", "track"},
-    {"comments", "comment"},
-    {"recorded date", "date"},
-    {"encoding application", ""},
-    {"source encoder", ""},
-    {"approximate duration in seconds", ""},
-    {"nominal bit rate", ""},
-    {"source bit depth", ""},
-    {"channel configuration", ""},
-    {"channel layout", ""},
-    {"edit count", ""},
+// CAF's info keys where they differ from ours (title, artist, album, genre
+// and composer are ours already).
+constexpr TagName kInfoKeys[] = {
+    {"track number", kTagTrack},
+    {"year", kTagDate},
+    {"recorded date", kTagDate},
+    {"comments", kTagComment},
+    {"encoding application", kTagEncoder},
+    {"source encoder", kTagEncoder},
+    {"approximate duration in seconds", kTagDuration},
+    {"nominal bit rate", kTagStreamFormat},
+    {"source bit depth", kTagStreamFormat},
+    {"channel configuration", kTagStreamFormat},
+    {"channel layout", kTagStreamFormat},
+    {"edit count", kTagEditHistory},
 };
 
 // The next zero-terminated string; false when no terminator is left, unless
@@ -60,14 +57,10 @@ void readCafInfo(const uint8_t* data, size_t n, bool whole, MediaInfo& info) {
       return;
     }
     if (!nextString(r, whole, key) || !nextString(r, whole, value)) return;
-    const char* name = nullptr;
-    for (const KeyName& k : kKeys)
-      if (key == k.caf) name = k.ours;
-    if (name && !*name) continue;
     // Keys become report labels: only well-formed text is taken.
-    if (!name && !isValidUtf8(reinterpret_cast<const uint8_t*>(key.data()), key.size())) continue;
+    if (!isValidUtf8(reinterpret_cast<const uint8_t*>(key.data()), key.size())) continue;
     std::string text = utf8OrLatin1(reinterpret_cast<const uint8_t*>(value.data()), value.size());
-    addTag(info, name ? std::string_view(name) : key, text);
+    addTag(info, kInfoKeys, key, text);
   }
 }
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "../Formats.h"
 #include "../common/FrameRateGuess.h"
 #include "../../Tags.h"
-#include "../../Text.h"
 #include "Amf.h"
 #include "TagStreams.h"
 
@@ -57,10 +57,14 @@ constexpr double kMaxDuration = 1e9;
 constexpr double kMaxDimension = 65535;
 constexpr double kMaxFrameRate = 1000;
 
-// onMetaData strings that describe the tools, not the content.
-constexpr const char* kTechnicalKeys[] = {
-    "metadatacreator", "metadatadate", "creationdate", "videodevice", "audiodevice", "videocodecid",
-    "audiocodecid", "server", "sourcedata", "fmleversion", "livexml", "encoder_settings",
+// onMetaData names for technical keys (the tools and devices that wrote
+// the file); other names are free and kept as they are.
+constexpr TagName kMetadataNames[] = {
+    {"metadatacreator", kTagEncoder},      {"fmleversion", kTagEncoder},          {"server", kTagEncoder},
+    {"encoder_settings", kTagEncoderOptions}, {"livexml", kTagEncoderOptions},
+    {"metadatadate", kTagCreationTime},    {"creationdate", kTagCreationTime},
+    {"videodevice", kTagDevice},           {"audiodevice", kTagDevice},
+    {"videocodecid", kTagStreamFormat},    {"audiocodecid", kTagStreamFormat},    {"sourcedata", kTagIdentifier},
 };
 
 struct TagHeader {
@@ -104,13 +108,6 @@ struct Metadata {
   std::vector<std::pair<std::string, std::string>> tags;
 };
 
-bool isTechnical(const std::string& key) {
-  std::string lower = lowerAscii(key);
-  for (const char* k : kTechnicalKeys)
-    if (lower == k) return true;
-  return false;
-}
-
 // A number in [0, most]; -1 otherwise (NaN and infinities included).
 double bounded(const AmfValue& v, double most) {
   return v.kind == AmfValue::Kind::Number && v.number >= 0 && v.number <= most ? v.number : -1;
@@ -131,7 +128,7 @@ void readMetadata(const flv::ScriptData& script, Metadata& m) {
     else if (key == "stereo" && v.kind == AmfValue::Kind::Boolean) {
       m.stereo = v.boolean;
       m.haveStereo = true;
-    } else if (v.kind == AmfValue::Kind::String && !isTechnical(key)) {
+    } else if (v.kind == AmfValue::Kind::String) {
       m.tags.emplace_back(key, v.text);
     }
   }
@@ -252,9 +249,11 @@ void applyMetadata(const Metadata& m, uint8_t flags, Walk& w) {
 
 }  // namespace
 
-bool parseFlv(MediaSource& src, uint32_t, MediaInfo& info) {
+bool flvSignature(const uint8_t* head, size_t n) { return n >= kFileHeader && std::memcmp(head, "FLV", 3) == 0; }
+
+bool parseFlv(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kFileHeader || probe[0] != 'F' || probe[1] != 'L' || probe[2] != 'V') return false;
+  if (!flvSignature(probe.data(), probe.size())) return false;
   uint8_t flags = probe[4];
   uint64_t dataOffset = ByteReader::loadBe32(probe.data() + 5);
   // The header is at least nine bytes long.
@@ -275,7 +274,7 @@ bool parseFlv(MediaSource& src, uint32_t, MediaInfo& info) {
   }
   info.streams = w.streams;
   info.duration = m.duration > 0 ? m.duration : lastTimestamp(src, first);
-  for (const auto& [key, value] : m.tags) addTag(info, key, value);
+  for (const auto& [key, value] : m.tags) addTag(info, kMetadataNames, key, value);
   return true;
 }
 

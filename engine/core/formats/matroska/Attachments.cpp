@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/Cover.h"
+#include "../tags/TextDecoding.h"
 #include "Ebml.h"
 #include "Ids.h"
 
@@ -20,6 +20,8 @@ constexpr int kMaxFiles = 16;
 constexpr int kMaxFileChildren = 16;
 // Bytes of the data read to tell the picture's type.
 constexpr size_t kSignatureBytes = 16;
+// A picture's type before its bytes are read.
+constexpr const char* kUnknownType = "image";
 
 struct AttachedFile {
   std::string name, mimeType;
@@ -63,33 +65,28 @@ bool isPicture(const AttachedFile& f) {
 
 CoverInfo findAttachedCover(MediaSource& src, uint64_t body, uint64_t size) {
   uint64_t end = body + std::min(size, src.size() - std::min(body, src.size()));
-  AttachedFile chosen;
-  bool haveChosen = false;
+  // The chosen file's type is read once the choice is made.
+  CoverInfo cover;
+  uint64_t dataOffset = 0;
   uint64_t pos = body;
-  for (int i = 0; i < kMaxFiles && pos < end; ++i) {
+  for (int i = 0; i < kMaxFiles && pos < end && coverWanted(cover, true); ++i) {
     EbmlHeader h;
     if (!readEbmlHeaderAt(src, pos, h) || h.unknownSize || h.headerSize > end - pos) break;
     uint64_t at = pos + h.headerSize;
     uint64_t fileEnd = at + std::min(h.size, end - at);
     if (h.id == mkv::kAttachedFile) {
       AttachedFile file = readFile(src, at, fileEnd);
-      if (file.haveData && isPicture(file)) {
-        if (isCoverName(file)) {
-          chosen = file;
-          haveChosen = true;
-          break;
-        }
-        if (!haveChosen) chosen = file, haveChosen = true;
+      if (file.haveData && isPicture(file) && coverWanted(cover, isCoverName(file))) {
+        cover = {kUnknownType, file.dataSize, isCoverName(file)};
+        dataOffset = file.dataOffset;
       }
     }
     if (h.size > end - at) break;
     pos = at + h.size;
   }
-  CoverInfo cover;
-  if (!haveChosen) return cover;
-  std::vector<uint8_t> head = src.read(chosen.dataOffset, kSignatureBytes);
+  if (cover.type.empty()) return cover;
+  std::vector<uint8_t> head = src.read(dataOffset, kSignatureBytes);
   cover.type = imageTypeOf(head.data(), head.size());
-  cover.bytes = chosen.dataSize;
   return cover;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../tags/TagText.h"
+#include "../tags/TextDecoding.h"
 
 namespace qrn {
 

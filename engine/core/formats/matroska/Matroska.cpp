@@ -50,9 +50,13 @@ bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
 
 }  // namespace
 
-bool parseMatroska(MediaSource& src, uint32_t, MediaInfo& info) {
+bool matroskaSignature(const uint8_t* head, size_t n) {
+  return n >= 4 && ByteReader::loadBe32(head) == mkv::kEbmlHeader;
+}
+
+bool parseMatroska(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || ByteReader::loadBe32(probe.data()) != mkv::kEbmlHeader) return false;
+  if (!matroskaSignature(probe.data(), probe.size())) return false;
   EbmlHeader header;
   std::string docType;
   if (!readDocType(src, header, docType) || (docType != "matroska" && docType != "webm")) return false;

@@ -20,6 +20,15 @@ constexpr uint64_t kAlbumLevel = 50;
 constexpr int kMaxTags = 256;
 constexpr int kMaxSimpleTags = 256;
 
+// SimpleTag names where they differ from ours (TITLE, ARTIST, ALBUM,
+// GENRE, COMPOSER, COMMENT are ours already).
+constexpr TagName kSimpleTagNames[] = {
+    {"PART_NUMBER", kTagTrack},     {"TOTAL_PARTS", kTagTrackTotal}, {"DATE_RELEASED", kTagDate},
+    {"DATE_RECORDED", kTagDate},    {"DESCRIPTION", kTagComment},    {"ENCODER_SETTINGS", kTagEncoderOptions},
+};
+// The per-track length mkvmerge and ffmpeg write.
+constexpr const char* kDurationName = "DURATION";
+
 struct Tag {
   uint64_t level = kAlbumLevel;
   bool targeted = false;       // aimed at a track, edition, chapter or attachment
@@ -79,12 +88,12 @@ double readSegmentTags(ByteReader tagsBody, MediaInfo& info) {
   for (int pass = 0; pass < 2; ++pass)
     for (const auto& tag : tags) {
       if (tag.targeted || (tag.level == kAlbumLevel) != (pass == 0)) continue;
-      for (const auto& [name, value] : tag.values) addTag(info, name, value);
+      for (const auto& [name, value] : tag.values) addTag(info, kSimpleTagNames, name, value);
     }
   double longest = -1;
   for (const auto& tag : tags)
     for (const auto& [name, value] : tag.values)
-      if (tag.targeted && name == "DURATION") longest = std::max(longest, clockSeconds(value));
+      if (tag.targeted && name == kDurationName) longest = std::max(longest, clockSeconds(value));
   return longest;
 }
 

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/Cover.h"
+#include "../tags/Genres.h"
+#include "../tags/TextDecoding.h"
 #include "Box.h"
 #include "Metadata.h"
 
@@ -24,32 +26,58 @@ constexpr size_t kPictureProbe = 16;
 constexpr uint32_t kUtf8 = 1, kUtf16 = 2, kImplicit = 0;
 constexpr uint32_t kGif = 12, kJpeg = 13, kPng = 14, kBmp = 27;
 
-struct ItemName {
-  const char* atom;   // UTF-8, "©" for 0xA9
-  const char* key;    // our key; "" for items never shown
+// Item atoms (iTunes's, and QuickTime's ©-text items, "©" as UTF-8) that
+// name a field of ours, have a plainer name than their atom, or are
+// technical. Other ©-text atoms keep their name; other four-letter items
+// (sort names, store ids, flags) are not shown.
+constexpr TagName kItemNames[] = {
+    {"\xc2\xa9nam", kTagTitle},      {"\xc2\xa9" "ART", kTagArtist},    {"aART", kTagAlbumArtist},
+    {"\xc2\xa9" "alb", kTagAlbum},   {"trkn", kTagTrack},                {"disk", kTagDisc},
+    {"\xc2\xa9" "day", kTagDate},    {"\xc2\xa9gen", kTagGenre},        {"gnre", kTagGenre},
+    {"\xc2\xa9wrt", kTagComposer},   {"\xc2\xa9" "cmt", kTagComment},   {"cprt", "copyright"},
+    {"\xc2\xa9" "cpy", "copyright"}, {"\xc2\xa9grp", "grouping"},       {"\xc2\xa9lyr", "lyrics"},
+    {"tvsh", "show"},                {"tvnn", "network"},                {"\xc2\xa9pub", "publisher"},
+    {"\xc2\xa9" "dir", "director"},  {"\xc2\xa9prd", "producer"},       {"\xc2\xa9inf", "information"},
+    {"\xc2\xa9wrk", "work"},         {"\xc2\xa9mvn", "movement"},       {"\xc2\xa9too", kTagEncoder},
+    {"\xc2\xa9swr", kTagEncoder},    {"\xc2\xa9" "enc", kTagEncodedBy}, {"\xc2\xa9mak", kTagDevice},
+    {"\xc2\xa9mod", kTagDevice},     {"\xc2\xa9hst", kTagDevice},       {"\xc2\xa9xyz", kTagGeolocation},
+    {"\xc2\xa9" "fmt", kTagStreamFormat}, {"\xc2\xa9req", kTagStreamFormat}, {"\xc2\xa9src", kTagIdentifier},
 };
 
-// Items that have a plainer name than their atom, and technical ones.
-// Atoms of the report's ten keys are named through Tags.h.
-constexpr ItemName kItemNames[] = {
-    {"cprt", "copyright"}, {"\xc2\xa9" "cpy", "copyright"}, {"desc", "description"},
-    {"\xc2\xa9" "des", "description"}, {"\xc2\xa9grp", "grouping"}, {"\xc2\xa9lyr", "lyrics"},
-    {"tvsh", "show"}, {"tvnn", "network"}, {"\xc2\xa9pub", "publisher"}, {"\xc2\xa9" "dir", "director"},
-    {"\xc2\xa9prd", "producer"}, {"\xc2\xa9" "aut", "author"}, {"\xc2\xa9inf", "information"},
-    {"\xc2\xa9wrk", "work"}, {"\xc2\xa9mvn", "movement"},
-    {"\xc2\xa9" "enc", ""}, {"\xc2\xa9swr", ""}, {"\xc2\xa9mak", ""}, {"\xc2\xa9mod", ""}, {"\xc2\xa9xyz", ""},
-    {"\xc2\xa9" "fmt", ""}, {"\xc2\xa9req", ""}, {"\xc2\xa9src", ""}, {"\xc2\xa9hst", ""},
+// Items that stand in for a field of ours: taken only when no item of the
+// field's own gives it.
+constexpr TagName kStandInItems[] = {
+    {"desc", kTagComment}, {"\xc2\xa9" "des", kTagComment}, {"\xc2\xa9" "aut", kTagArtist},
 };
+
+// Freeform item names ("----") with a meaning of ours.
+constexpr TagName kFreeformNames[] = {{"iTunSMPB", kTagPlayerData}, {"iTunNORM", kTagPlayerData}};
 
 // Names of Apple's metadata keys ("com.apple.quicktime.title") after the
-// prefix, where they differ from ours or are technical.
+// prefix, where they differ from ours.
 constexpr const char* kKeyPrefix = "com.apple.quicktime.";
-constexpr ItemName kKeyNames[] = {
-    {"displayname", "title"}, {"creationdate", ""}, {"software", ""}, {"make", ""}, {"model", ""},
-    {"location.ISO6709", ""}, {"location.name", ""}, {"location.body", ""}, {"location.note", ""},
-    {"location.role", ""}, {"location.date", ""}, {"camera.identifier", ""}, {"camera.framereadouttimeinmicroseconds", ""},
-    {"content.identifier", ""}, {"live-photo.auto", ""}, {"live-photo.vitality-score", ""},
-    {"live-photo.vitality-scoring-version", ""}, {"full-frame-rate-playback-intent", ""},
+constexpr TagName kKeyNames[] = {
+    {"displayname", kTagTitle},
+    {"author", kTagArtist},
+    {"description", kTagComment},
+    {"year", kTagDate},
+    {"creationdate", kTagCreationTime},
+    {"software", kTagEncoder},
+    {"make", kTagDevice},
+    {"model", kTagDevice},
+    {"camera.identifier", kTagDevice},
+    {"camera.framereadouttimeinmicroseconds", kTagDevice},
+    {"live-photo.auto", kTagDevice},
+    {"live-photo.vitality-score", kTagDevice},
+    {"live-photo.vitality-scoring-version", kTagDevice},
+    {"location.ISO6709", kTagGeolocation},
+    {"location.name", kTagGeolocation},
+    {"location.body", kTagGeolocation},
+    {"location.note", kTagGeolocation},
+    {"location.role", kTagGeolocation},
+    {"location.date", kTagGeolocation},
+    {"content.identifier", kTagIdentifier},
+    {"full-frame-rate-playback-intent", kTagStreamFormat},
 };
 
 std::string atomName(uint32_t atom) {
@@ -69,8 +97,9 @@ const char* pictureType(uint32_t code, const uint8_t* data, size_t n) {
   }
 }
 
+// An iTunes cover is the front cover: the first one wins.
 void readCover(MediaSource& src, const PlacedBox& item, MovieMetadata& out) {
-  if (!out.cover.type.empty()) return;
+  if (!coverWanted(out.cover, true)) return;
   BoxWalk walk(src, item);
   PlacedBox data;
   while (walk.next(data)) {
@@ -80,8 +109,7 @@ void readCover(MediaSource& src, const PlacedBox& item, MovieMetadata& out) {
     uint32_t code = r.be32() & 0xFFFFFF;
     r.skip(4);
     if (r.failed()) return;
-    out.cover.type = pictureType(code, r.here(), r.remaining());
-    out.cover.bytes = data.bodySize() - kDataHeader;
+    offerCover(out.cover, {pictureType(code, r.here(), r.remaining()), data.bodySize() - kDataHeader, true});
     return;
   }
 }
@@ -111,15 +139,15 @@ std::string numberPair(ByteReader data, std::string* total) {
 void readItem(uint32_t atom, ByteReader item, const std::vector<std::string>& keys, TagList& out) {
   FoundTag tag;
   if (atom == boxType("----")) {
-    tag.key = freeformName(item);
+    tag.key = tagKeyOf(kFreeformNames, freeformName(item));
   } else if (atom >= 1 && atom <= keys.size()) {
     // Items of a keys table are named by their 1-based index.
     tag.key = keys[atom - 1];
-    tag.primary = isReportKey(canonicalTagKey(tag.key));
+    tag.primary = isReportKey(tag.key);
   } else {
     tag = itemKey(atom);
   }
-  if (tag.key.empty()) return;
+  if (tag.key.empty() || isTechnicalTagKey(tag.key)) return;
   Box box;
   while (nextBox(item, box)) {
     if (box.type != boxType("data")) continue;
@@ -158,10 +186,9 @@ std::vector<std::string> readKeys(ByteReader r) {
     std::string name(reinterpret_cast<const char*>(r.here()), size - 8);
     r.skip(size - 8);
     if (name.compare(0, std::strlen(kKeyPrefix), kKeyPrefix) == 0) name = name.substr(std::strlen(kKeyPrefix));
-    for (const auto& k : kKeyNames)
-      if (name == k.atom) name = k.key;
+    // Keys become report labels: only well-formed text is taken.
     if (!isValidUtf8(reinterpret_cast<const uint8_t*>(name.data()), name.size())) name.clear();
-    keys.push_back(name);
+    keys.push_back(lowerAscii(tagKeyOf(kKeyNames, name)));
   }
   return keys;
 }
@@ -176,21 +203,11 @@ uint64_t metaFieldsSize(MediaSource& src, const PlacedBox& meta) {
 }  // namespace
 
 FoundTag itemKey(uint32_t atom) {
-  FoundTag out;
   std::string name = atomName(atom);
-  for (const auto& n : kItemNames) {
-    if (name == n.atom) {
-      out.key = n.key;
-      return out;
-    }
-  }
-  // The report's own items keep their atom (Tags.h names them); other text
-  // atoms keep their name; other four-letter items (sort names, store ids,
-  // flags) are not shown.
-  std::string key = canonicalTagKey(name);
-  if (key.empty()) return out;
-  out.primary = isReportKey(key);
-  if (out.primary || isQuickTimeTextAtom(atom)) out.key = name;
+  if (const char* key = findTagName(kItemNames, name)) return {key, "", isReportKey(key)};
+  if (const char* key = findTagName(kStandInItems, name)) return {key, "", false};
+  FoundTag out;
+  if (isQuickTimeTextAtom(atom)) out.key = name;
   return out;
 }
 

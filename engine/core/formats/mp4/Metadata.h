@@ -17,7 +17,7 @@
 namespace qrn {
 
 struct FoundTag {
-  std::string key;           // as addTag takes it
+  std::string key;           // ours (Tags.h)
   std::string value;         // UTF-8
   bool primary = false;      // the item is the field's own (©cmt), not a stand-in (desc)
 };
@@ -40,9 +40,9 @@ void readUserData(MediaSource& src, const PlacedBox& udta, MovieMetadata& out);
 // others in the same order; the first value of a field wins.
 void addMovieTags(const MovieMetadata& meta, MediaInfo& info);
 
-// The key an item atom (iTunes or QuickTime text) is shown under, as
-// addTag takes it (empty for items that are not shown), and whether the
-// atom is one of the report's own fields.
+// The key an item atom (iTunes or QuickTime text) is shown under (empty for
+// items that are not shown), and whether the atom is the field's own item
+// for one of the report's keys.
 FoundTag itemKey(uint32_t atom);
 
 // One ilst item's value as text from the body of its data box (type code,

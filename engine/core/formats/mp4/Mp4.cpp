@@ -139,7 +139,13 @@ bool takeFragment(MediaSource& src, BoxWalk& walk, const PlacedBox& moof, bool h
 
 }  // namespace
 
-bool parseMp4(MediaSource& src, uint32_t, MediaInfo& info) {
+bool mp4Signature(const uint8_t* head, size_t n) {
+  if (n < 8) return false;
+  uint32_t type = ByteReader::loadBe32(head + 4);
+  return type == boxType("ftyp") || type == boxType("moov");
+}
+
+bool parseMp4(MediaSource& src, MediaInfo& info) {
   const auto& head = src.head(kProbeWindow);
   ByteReader first(head.data(), head.size());
   BoxHeader h;

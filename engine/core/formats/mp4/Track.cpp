@@ -1,10 +1,11 @@
 #include "Track.h"
 
-#include "../../Text.h"
+#include "../tags/Language.h"
+#include "../tags/TextDecoding.h"
 #include "../codec/MpegVideoSequence.h"
 #include "Box.h"
 #include "DurationTally.h"
-#include "Language.h"
+#include "LanguageCode.h"
 #include "SampleEntry.h"
 
 namespace qrn {
@@ -32,7 +33,7 @@ struct TrackParts {
   uint32_t commonDelta = 0;                // most samples' delta; 0 = none or unknown
   std::vector<uint8_t> stsd;
   std::string language;
-  std::string extendedLanguage;            // elng (IETF tag)
+  std::string extendedLanguage;            // from elng (an IETF tag)
 };
 
 void readTkhd(ByteReader r, TrackParts& t, StreamInfo& out) {
@@ -148,7 +149,7 @@ void readMdia(MediaSource& src, const PlacedBox& mdia, TrackParts& t, Track& out
       }
       case boxType("elng"): {
         auto b = small(src, box);
-        if (b.size() > kFullBoxHeader) t.extendedLanguage = utf8OrLatin1(b.data() + kFullBoxHeader, b.size() - kFullBoxHeader);
+        if (b.size() > kFullBoxHeader) t.extendedLanguage = iso639FromTag(utf8OrLatin1(b.data() + kFullBoxHeader, b.size() - kFullBoxHeader));
         break;
       }
       case boxType("minf"): {

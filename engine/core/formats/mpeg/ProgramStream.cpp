@@ -357,4 +357,10 @@ bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   return true;
 }
 
+// A pack header's start code at the very start; a stream cut from a longer
+// recording is found by the parser's own search.
+bool mpegPsSignature(const uint8_t* head, size_t n) {
+  return n >= kStartCodeBytes && startCodeAt(head, n, 0) && head[3] == kPackStart;
+}
+
 }  // namespace qrn

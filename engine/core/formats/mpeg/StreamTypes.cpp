@@ -1,5 +1,7 @@
 #include "StreamTypes.h"
 
+#include "../tags/Language.h"
+
 namespace qrn {
 
 namespace {
@@ -21,18 +23,6 @@ constexpr const char* kPgsName = "PGS";
 constexpr const char* kDtsName = "DTS";
 constexpr const char* kTrueHdName = "TrueHD";
 constexpr const char* kMpeg4VisualName = "MPEG-4 Visual";
-
-// Three letters, folded to lower case; "und" and anything else become empty.
-std::string languageCode(const uint8_t* p) {
-  std::string code;
-  for (size_t i = 0; i < kLanguageCodeBytes; ++i) {
-    char c = static_cast<char>(p[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c < 'a' || c > 'z') return "";
-    code += c;
-  }
-  return code == "und" ? "" : code;
-}
 
 EsDescription named(const char* name, StreamKind kind) {
   EsDescription d;
@@ -113,7 +103,8 @@ EsDescription describeStream(uint8_t type, const uint8_t* desc, size_t size, boo
     const uint8_t* body = desc + i + 2;
     // Subtitle descriptors carry their language first, like ISO 639 ones.
     bool languageFirst = tag == kLanguageDescriptor || tag == kDvbSubtitleDescriptor || tag == kTeletextDescriptor;
-    if (languageFirst && len >= kLanguageCodeBytes && out.language.empty()) out.language = languageCode(body);
+    if (languageFirst && len >= kLanguageCodeBytes && out.language.empty())
+      out.language = iso639FromTag(std::string_view(reinterpret_cast<const char*>(body), kLanguageCodeBytes));
     if (!typed && type == kPrivatePesType) typed = typeFromDescriptor(tag, desc + i, len + 2u, out);
     i += 2u + len;
   }

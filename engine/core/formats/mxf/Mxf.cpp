@@ -5,6 +5,7 @@
 // at the end) or of the latest partition that has complete metadata. The
 // essence is never read.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "../Formats.h"
@@ -38,6 +39,9 @@ constexpr size_t kMaxRunIn = 65535;
 // The header partition pack's key starts with these bytes.
 constexpr uint8_t kHeaderPartitionKey[14] = {0x06, 0x0E, 0x2B, 0x34, 0x02, 0x05, 0x01, 0x01,
                                              0x0D, 0x01, 0x02, 0x01, 0x01, 0x02};
+// Its first bytes, the SMPTE label that every partition pack's key starts
+// with: a file that opens with them is MXF without a run-in.
+constexpr size_t kPartitionLabel = 8;
 
 struct Partition {
   PartitionPack pack;
@@ -133,7 +137,11 @@ bool findRunIn(MediaSource& src, uint64_t& runIn) {
 
 }  // namespace
 
-bool parseMxf(MediaSource& src, uint32_t, MediaInfo& info) {
+bool mxfSignature(const uint8_t* head, size_t n) {
+  return n >= kPartitionLabel && std::memcmp(head, kHeaderPartitionKey, kPartitionLabel) == 0;
+}
+
+bool parseMxf(MediaSource& src, MediaInfo& info) {
   uint64_t runIn = 0;
   if (!findRunIn(src, runIn)) return false;
   info.container = "MXF";

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../Text.h"
 #include "../Formats.h"
 #include "../common/ChunkWalker.h"
+#include "../tags/TextDecoding.h"
 #include "InfoTags.h"
 #include "WaveFormat.h"
 
@@ -169,10 +169,13 @@ void readHeaderList(MediaSource& src, const ChunkRef& hdrl, MainHeader& main, Me
 
 }  // namespace
 
-bool parseAvi(MediaSource& src, uint32_t, MediaInfo& info) {
+bool aviSignature(const uint8_t* head, size_t n) {
+  return n >= 12 && ByteReader::loadLe32(head) == fourCc("RIFF") && ByteReader::loadLe32(head + 8) == fourCc("AVI ");
+}
+
+bool parseAvi(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 12 || std::memcmp(probe.data(), "RIFF", 4) != 0 || std::memcmp(probe.data() + 8, "AVI ", 4) != 0)
-    return false;
+  if (!aviSignature(probe.data(), probe.size())) return false;
   info.container = "AVI";
   MainHeader main;
   ChunkRef infoList;

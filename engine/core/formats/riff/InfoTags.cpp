@@ -5,25 +5,20 @@
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 #include "WaveFormat.h"
 
 namespace qrn {
 
 namespace {
 
-struct InfoItem {
-  uint32_t id;
-  const char* key;  // passed to addTag
-};
-
-// ICMS names who commissioned the work, not its composer.
-constexpr InfoItem kInfoItems[] = {
-    {fourCc("INAM"), "title"},     {fourCc("IART"), "artist"},        {fourCc("IPRD"), "album"},
-    {fourCc("IPRT"), "track"},     {fourCc("ITRK"), "track"},         {fourCc("ICRD"), "date"},
-    {fourCc("IGNR"), "genre"},     {fourCc("ICMT"), "comment"},       {fourCc("ICMS"), "commissioned"},
-    {fourCc("ICOP"), "copyright"}, {fourCc("ISBJ"), "subject"},       {fourCc("IKEY"), "keywords"},
-    {fourCc("IENG"), "engineer"},
+// The LIST INFO items read, by their ids. ICMS names who commissioned the
+// work, not its composer.
+constexpr TagName kInfoItems[] = {
+    {"INAM", kTagTitle},   {"IART", kTagArtist},    {"IPRD", kTagAlbum},      {"IPRT", kTagTrack},
+    {"ITRK", kTagTrack},   {"ICRD", kTagDate},      {"IGNR", kTagGenre},      {"ICMT", kTagComment},
+    {"ICMS", "commissioned"}, {"ICOP", "copyright"}, {"ISBJ", "subject"},   {"IKEY", "keywords"},
+    {"IENG", "engineer"},  {"ISFT", kTagEncoder},
 };
 
 // bext field widths in bytes.
@@ -36,11 +31,7 @@ constexpr size_t kBextTime = 8;
 constexpr size_t kBextTextFields =
     kBextDescription + kBextOriginator + kBextOriginatorReference + kBextDate + kBextTime;
 
-const char* infoKey(uint32_t id) {
-  for (const auto& item : kInfoItems)
-    if (item.id == id) return item.key;
-  return nullptr;
-}
+const char* infoKey(uint32_t id) { return findTagName(kInfoItems, fourCcText(id)); }
 
 // A fixed-width text field: up to its first zero, blanks at the end dropped.
 std::string textField(ByteReader& r, size_t width) {
@@ -72,13 +63,13 @@ void readInfoList(MediaSource& src, const ChunkRef& list, MediaInfo& info) {
 void readBext(MediaSource& src, const ChunkRef& bext, MediaInfo& info) {
   std::vector<uint8_t> bytes = readChunkBody(src, bext, kBextTextFields);
   ByteReader body(bytes.data(), bytes.size());
-  addTag(info, "description", textField(body, kBextDescription));
+  addTag(info, kTagComment, textField(body, kBextDescription));
   addTag(info, "originator", textField(body, kBextOriginator));
   // The originator reference is an identifier, not for people.
   if (!body.skip(kBextOriginatorReference)) return;
   std::string date = textField(body, kBextDate);
   std::string time = textField(body, kBextTime);
-  if (!date.empty()) addTag(info, "date", time.empty() ? date : date + " " + time);
+  if (!date.empty()) addTag(info, kTagDate, time.empty() ? date : date + " " + time);
 }
 
 }  // namespace qrn

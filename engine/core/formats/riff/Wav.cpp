@@ -128,15 +128,20 @@ StreamInfo dataStream(MediaSource& src, WaveChunks& w, MediaInfo& info) {
 
 }  // namespace
 
-bool parseWav(MediaSource& src, uint32_t, MediaInfo& info) {
+bool wavSignature(const uint8_t* head, size_t n) {
+  if (n < kRiffHeader || ByteReader::loadLe32(head + 8) != fourCc("WAVE")) return false;
+  uint32_t riff = ByteReader::loadLe32(head);
+  return riff == fourCc("RIFF") || riff == fourCc("RF64") || riff == fourCc("BW64");
+}
+
+bool parseWav(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kRiffHeader || std::memcmp(probe.data() + 8, "WAVE", 4) != 0) return false;
+  if (!wavSignature(probe.data(), probe.size())) return false;
   ByteReader r(probe.data(), probe.size());
   uint32_t riff = r.le32();
   WaveChunks w;
   w.riffSize = r.le32();
-  w.rf64 = riff == fourCc("RF64") || riff == fourCc("BW64");
-  if (riff != fourCc("RIFF") && !w.rf64) return false;
+  w.rf64 = riff != fourCc("RIFF");
   info.container = w.rf64 ? "RF64" : "WAV";
 
   // An unknown size (streaming writers, RF64 before its ds64) means the

@@ -71,11 +71,13 @@ void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, Wave64Chunk
 
 }  // namespace
 
-bool parseWave64(MediaSource& src, uint32_t, MediaInfo& info) {
+bool wave64Signature(const uint8_t* head, size_t n) {
+  return n >= kFileHeader && std::memcmp(head, kRiffGuid, kGuid) == 0 && isWaveGuid(head + kGuid + 8, "wave");
+}
+
+bool parseWave64(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kFileHeader || std::memcmp(probe.data(), kRiffGuid, kGuid) != 0 ||
-      !isWaveGuid(probe.data() + kGuid + 8, "wave"))
-    return false;
+  if (!wave64Signature(probe.data(), probe.size())) return false;
   info.container = "Wave64";
   // The header's size counts the whole file.
   uint64_t declared = ByteReader(probe.data() + kGuid, 8).le64();

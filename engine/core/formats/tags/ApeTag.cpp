@@ -7,7 +7,9 @@
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
+#include "Cover.h"
 #include "Id3v2Text.h"
+#include "TextDecoding.h"
 
 namespace qrn {
 
@@ -30,6 +32,18 @@ constexpr uint32_t kItemBinary = 2;
 constexpr uint32_t kHasHeaderFlag = 1u << 31;
 constexpr uint32_t kIsHeaderFlag = 1u << 29;
 
+// APEv2 item keys where they differ from ours (Title, Artist, Album,
+// Genre, Composer, Comment, Track and Disc are ours already), and the
+// spellings taggers copy from Vorbis comments.
+constexpr TagName kItemKeys[] = {
+    {"Album Artist", kTagAlbumArtist}, {"AlbumArtist", kTagAlbumArtist}, {"Year", kTagDate},
+    {"TrackNumber", kTagTrack},        {"TotalTracks", kTagTrackTotal},  {"DiscNumber", kTagDisc},
+    {"TotalDiscs", kTagDiscTotal},     {"Tool Name", kTagEncoder},       {"Tool Version", kTagEncoder},
+};
+// The key of the front cover among the "Cover Art (...)" items.
+constexpr const char* kCoverArtKey = "Cover Art";
+constexpr const char* kFrontCoverKey = "Cover Art (Front)";
+
 struct ApeHeader {
   uint32_t size = 0;   // items and footer, not the header
   uint32_t count = 0;  // items
@@ -51,6 +65,17 @@ bool keyByte(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 // writers), joined with ";": the layout of an ID3v2.4 UTF-8 text frame.
 std::string decodeValue(const std::vector<uint8_t>& v) { return decodeId3Text(v.data(), v.size(), kId3Utf8); }
 
+// A cover art item of valueSize bytes at valueAt: a file name and its zero,
+// then the picture.
+void readCover(MediaSource& src, uint64_t valueAt, uint32_t valueSize, bool front, MediaInfo& info) {
+  if (!coverWanted(info.cover, front)) return;
+  std::vector<uint8_t> cover = src.read(valueAt, std::min<size_t>(valueSize, kCoverHeadRead));
+  const void* nul = std::memchr(cover.data(), 0, cover.size());
+  if (!nul) return;
+  size_t skip = static_cast<size_t>(static_cast<const uint8_t*>(nul) - cover.data()) + 1;
+  offerCover(info.cover, {imageTypeOf(cover.data() + skip, cover.size() - skip), valueSize - skip, front});
+}
+
 // Walks the items in [pos, end) by positioned reads.
 void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, MediaInfo& info) {
   size_t spent = 0;
@@ -71,15 +96,9 @@ void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, Med
       size_t want = std::min<size_t>(valueSize, kMaxValueRead);
       if (want > kMaxApeRead - spent) return;
       spent += want;
-      addTag(info, key, decodeValue(src.read(valueAt, want)));
-    } else if (type == kItemBinary && valueSize > 0 && key.rfind("Cover Art", 0) == 0 && info.cover.type.empty()) {
-      // A file name and its zero, then the picture.
-      std::vector<uint8_t> cover = src.read(valueAt, std::min<size_t>(valueSize, kCoverHeadRead));
-      const void* nul = std::memchr(cover.data(), 0, cover.size());
-      if (nul) {
-        size_t skip = static_cast<size_t>(static_cast<const uint8_t*>(nul) - cover.data()) + 1;
-        info.cover = {imageTypeOf(cover.data() + skip, cover.size() - skip), valueSize - skip};
-      }
+      addTag(info, kItemKeys, key, decodeValue(src.read(valueAt, want)));
+    } else if (type == kItemBinary && valueSize > 0 && key.rfind(kCoverArtKey, 0) == 0) {
+      readCover(src, valueAt, valueSize, lowerAscii(key) == lowerAscii(kFrontCoverKey), info);
     }
     pos = valueAt + valueSize;
   }

@@ -5,8 +5,10 @@
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
+#include "Genres.h"
 #include "Id3v2Frames.h"
 #include "Id3v2Text.h"
+#include "TextDecoding.h"
 
 namespace qrn {
 
@@ -84,7 +86,7 @@ struct Id3v1Field {
 };
 
 constexpr Id3v1Field kId3v1Fields[] = {
-    {"title", 3, 30}, {"artist", 33, 30}, {"album", 63, 30}, {"date", 93, 4}, {"comment", 97, 30},
+    {kTagTitle, 3, 30}, {kTagArtist, 33, 30}, {kTagAlbum, 63, 30}, {kTagDate, 93, 4}, {kTagComment, 97, 30},
 };
 // Version 1.1: a zero byte, then the track number, end the comment.
 constexpr size_t kId3v1TrackMarker = 125;
@@ -135,16 +137,16 @@ std::vector<std::pair<std::string, std::string>> readId3v1(const uint8_t* data) 
   bool v11 = data[kId3v1TrackMarker] == 0 && data[kId3v1Track] != 0;
   for (const auto& f : kId3v1Fields) {
     const uint8_t* p = data + f.offset;
-    size_t length = v11 && std::strcmp(f.key, "comment") == 0 ? kId3v1TrackMarker - f.offset : f.length;
+    size_t length = v11 && f.key == kTagComment ? kId3v1TrackMarker - f.offset : f.length;
     size_t n = 0;
     while (n < length && p[n] != 0) ++n;
     // Fields are padded with zeros or spaces.
     while (n > 0 && p[n - 1] == ' ') --n;
     if (n) tags.emplace_back(f.key, utf8OrLatin1(p, n));
   }
-  if (v11) tags.emplace_back("track", std::to_string(data[kId3v1Track]));
+  if (v11) tags.emplace_back(kTagTrack, std::to_string(data[kId3v1Track]));
   // 255 stands for no genre.
-  if (const char* genre = id3GenreName(data[kId3v1Genre])) tags.emplace_back("genre", genre);
+  if (const char* genre = id3GenreName(data[kId3v1Genre])) tags.emplace_back(kTagGenre, genre);
   return tags;
 }
 

@@ -10,7 +10,6 @@
 
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
-#include "../../Text.h"
 
 namespace qrn {
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "../../ByteReader.h"
 #include "../../Tags.h"
+#include "Cover.h"
 #include "Id3v2Text.h"
 
 namespace qrn {
@@ -31,36 +33,43 @@ constexpr uint8_t kV4Encrypted = 0x04;
 constexpr uint8_t kV4Unsynchronised = 0x02;
 constexpr uint8_t kV4DataLength = 0x01;
 
-struct FrameKey {
-  const char* id;
-  const char* key;
+struct FrameName {
+  const char* v22;  // version 2.2's three-letter id; null where it has none
+  const char* id;   // versions 2.3 and 2.4
+  const char* key;  // our key; null for frames with rules of their own
 };
 
-// The text frames shown, by their version 3/4 id; technical ones (encoder,
-// length, sort orders, encoding time) are not listed.
-constexpr FrameKey kTextFrames[] = {
-    {"TIT2", "title"},          {"TPE1", "artist"},        {"TPE2", "album_artist"},   {"TALB", "album"},
-    {"TRCK", "track"},          {"TPOS", "disc"},          {"TDRC", "date"},           {"TYER", "date"},
-    {"TDRL", "date"},           {"TCON", "genre"},         {"TCOM", "composer"},       {"TPE3", "conductor"},
-    {"TPE4", "remixer"},        {"TEXT", "lyricist"},      {"TIT1", "grouping"},       {"TIT3", "subtitle"},
-    {"TCOP", "copyright"},      {"TPUB", "publisher"},     {"TLAN", "language"},       {"TBPM", "bpm"},
-    {"TKEY", "initial key"},    {"TSRC", "isrc"},          {"TOPE", "original artist"}, {"TOAL", "original album"},
-    {"TDOR", "original date"},  {"TORY", "original date"}, {"TMOO", "mood"},           {"TCMP", "compilation"},
-    {"TSST", "set subtitle"},
+// The frames read, by their ids in each version. Frames not listed (sort
+// orders, URLs, private data) are stepped over.
+constexpr FrameName kFrames[] = {
+    {"TT2", "TIT2", kTagTitle},        {"TP1", "TPE1", kTagArtist},        {"TP2", "TPE2", kTagAlbumArtist},
+    {"TAL", "TALB", kTagAlbum},        {"TRK", "TRCK", kTagTrack},         {"TPA", "TPOS", kTagDisc},
+    {nullptr, "TDRC", kTagDate},       {"TYE", "TYER", kTagDate},          {nullptr, "TDRL", kTagDate},
+    {"TCO", "TCON", kTagGenre},        {"TCM", "TCOM", kTagComposer},      {"TP3", "TPE3", "conductor"},
+    {"TP4", "TPE4", "remixer"},        {"TXT", "TEXT", "lyricist"},        {"TT1", "TIT1", "grouping"},
+    {"TT3", "TIT3", "subtitle"},       {"TCR", "TCOP", "copyright"},       {"TPB", "TPUB", "publisher"},
+    {"TLA", "TLAN", "language"},       {"TBP", "TBPM", "bpm"},             {"TKE", "TKEY", "initial key"},
+    {"TRC", "TSRC", "isrc"},           {"TOA", "TOPE", "original artist"}, {"TOT", "TOAL", "original album"},
+    {nullptr, "TDOR", "original date"}, {"TOR", "TORY", "original date"},  {nullptr, "TMOO", "mood"},
+    {"TCP", "TCMP", "compilation"},    {nullptr, "TSST", "set subtitle"},
+    // Technical: never read.
+    {"TSS", "TSSE", kTagEncoder},      {"TEN", "TENC", kTagEncodedBy},     {"TLE", "TLEN", kTagDuration},
+    {nullptr, "TDEN", kTagCreationTime},
+    // User text (its description names it), comments and pictures.
+    {"TXX", "TXXX", nullptr},          {"COM", "COMM", nullptr},           {"PIC", "APIC", nullptr},
 };
 
-// Version 2.2's three-letter ids as their version 3 ids.
-constexpr FrameKey kV22Ids[] = {
-    {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TAL", "TALB"},
-    {"TRK", "TRCK"}, {"TPA", "TPOS"}, {"TYE", "TYER"}, {"TCO", "TCON"}, {"TCM", "TCOM"}, {"TXT", "TEXT"},
-    {"TT1", "TIT1"}, {"TT3", "TIT3"}, {"TCR", "TCOP"}, {"TPB", "TPUB"}, {"TLA", "TLAN"}, {"TBP", "TBPM"},
-    {"TKE", "TKEY"}, {"TRC", "TSRC"}, {"TOA", "TOPE"}, {"TOT", "TOAL"}, {"TOR", "TORY"}, {"TCP", "TCMP"},
-    {"TXX", "TXXX"}, {"COM", "COMM"}, {"PIC", "APIC"},
+// Descriptions of user text and comment frames that name a field of ours
+// as other formats' tags do, and iTunes's data for players.
+constexpr TagName kDescriptionNames[] = {
+    {"ALBUM ARTIST", kTagAlbumArtist}, {"ALBUMARTIST", kTagAlbumArtist}, {"TOTALTRACKS", kTagTrackTotal},
+    {"TRACKTOTAL", kTagTrackTotal},    {"TOTALDISCS", kTagDiscTotal},    {"DISCTOTAL", kTagDiscTotal},
+    {"iTunNORM", kTagPlayerData},      {"iTunSMPB", kTagPlayerData},     {"iTunPGAP", kTagPlayerData},
 };
 
-const char* lookup(const FrameKey* table, size_t n, const std::string& id) {
-  for (size_t i = 0; i < n; ++i)
-    if (id == table[i].id) return table[i].key;
+const FrameName* findFrame(const std::string& id, uint8_t version) {
+  for (const FrameName& f : kFrames)
+    if (version == 2 ? f.v22 && id == f.v22 : id == f.id) return &f;
   return nullptr;
 }
 
@@ -68,17 +77,6 @@ bool validId(const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (!((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9'))) return false;
   return true;
-}
-
-const char* imageTypeOfMime(const std::string& mime) {
-  std::string m;
-  for (char c : mime) m += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (m == "image/jpeg" || m == "image/jpg" || m == "jpg") return "JPEG";
-  if (m == "image/png" || m == "png") return "PNG";
-  if (m == "image/gif" || m == "gif") return "GIF";
-  if (m == "image/bmp" || m == "bmp") return "BMP";
-  if (m == "image/webp") return "WebP";
-  return "image";
 }
 
 class FrameWalker {
@@ -109,12 +107,7 @@ class FrameWalker {
       pos += headerSize;
       // A frame that claims more than the tag holds is damage.
       if (size > end - pos) return;
-      if (version_ == 2) {
-        const char* mapped = lookup(kV22Ids, std::size(kV22Ids), id);
-        if (mapped) frame(mapped, pos, size, 0);
-      } else {
-        frame(id, pos, size, format);
-      }
+      if (const FrameName* f = findFrame(id, version_)) frame(*f, pos, size, format);
       if (budgetSpent_) return;
       pos += size;
     }
@@ -156,7 +149,8 @@ class FrameWalker {
     return unsync ? removeUnsync(bytes.data(), bytes.size()) : bytes;
   }
 
-  void frame(const std::string& id, uint64_t pos, uint64_t size, uint8_t format) {
+  void frame(const FrameName& f, uint64_t pos, uint64_t size, uint8_t format) {
+    if (f.key && isTechnicalTagKey(f.key)) return;
     bool unsync = false;
     uint64_t dataLength = 0;
     size_t extra = 0;
@@ -176,31 +170,41 @@ class FrameWalker {
       }
     }
     if (size < extra + 1) return;
-    pos += extra;
-    size -= extra;
+    frameContents(f, pos + extra, size - extra, unsync, dataLength);
+  }
+
+  // The contents of a frame, its format flags dealt with. dataLength: the
+  // size once resynchronised, 0 when the frame does not say.
+  void frameContents(const FrameName& f, uint64_t pos, uint64_t size, bool unsync, uint64_t dataLength) {
+    std::string_view id = f.id;
     if (id == "APIC") {
-      picture(contents(pos, size, kPictureHeadRead, unsync), dataLength ? dataLength : size);
+      // Nothing to read when not even a front cover would replace the cover.
+      if (coverWanted(info_.cover, true))
+        picture(contents(pos, size, kPictureHeadRead, unsync), dataLength ? dataLength : size);
     } else if (id == "TXXX") {
-      std::vector<uint8_t> c = contents(pos, size, kMaxTextFrameRead, unsync);
-      if (c.empty()) return;
-      size_t next;
-      size_t len = id3StringLength(c.data() + 1, c.size() - 1, c[0], next);
-      std::string key = decodeId3String(c.data() + 1, len, c[0]);
-      if (!key.empty()) addTag(info_, key, decodeId3Text(c.data() + 1 + next, c.size() - 1 - next, c[0]));
+      describedText(contents(pos, size, kMaxTextFrameRead, unsync), 1, nullptr);
     } else if (id == "COMM") {
-      std::vector<uint8_t> c = contents(pos, size, kMaxTextFrameRead, unsync);
       // Encoding and a three-letter language before the description.
-      if (c.size() < 4) return;
-      size_t next;
-      size_t len = id3StringLength(c.data() + 4, c.size() - 4, c[0], next);
-      std::string key = decodeId3String(c.data() + 4, len, c[0]);
-      addTag(info_, key.empty() ? "comment" : key, decodeId3Text(c.data() + 4 + next, c.size() - 4 - next, c[0]));
-    } else if (const char* key = lookup(kTextFrames, std::size(kTextFrames), id)) {
+      describedText(contents(pos, size, kMaxTextFrameRead, unsync), 4, kTagComment);
+    } else {
       std::vector<uint8_t> c = contents(pos, size, kMaxTextFrameRead, unsync);
       if (c.empty()) return;
       std::string value = decodeId3Text(c.data() + 1, c.size() - 1, c[0]);
-      addTag(info_, key, id == "TCON" ? id3GenreText(value) : value);
+      addTag(info_, f.key, id == "TCON" ? id3GenreText(value) : value);
     }
+  }
+
+  // A frame of its encoding, skip - 1 more bytes, a description and a value:
+  // the value under the key its description names (unnamed: under
+  // unnamedKey, or nowhere when that is null).
+  void describedText(const std::vector<uint8_t>& c, size_t skip, const char* unnamedKey) {
+    if (c.size() < skip) return;
+    size_t next;
+    size_t len = id3StringLength(c.data() + skip, c.size() - skip, c[0], next);
+    std::string key = decodeId3String(c.data() + skip, len, c[0]);
+    if (key.empty() && !unnamedKey) return;
+    std::string value = decodeId3Text(c.data() + skip + next, c.size() - skip - next, c[0]);
+    addTag(info_, kDescriptionNames, key.empty() ? std::string_view(unnamedKey) : std::string_view(key), value);
   }
 
   // A picture frame's head: encoding, MIME type (version 2: a three-letter
@@ -229,14 +233,7 @@ class FrameWalker {
     r.skip(next);
     uint64_t dataAt = r.pos();
     if (dataAt >= size) return;
-    bool front = type == kFrontCover;
-    // The first picture, unless a front cover comes after it.
-    if (!info_.cover.type.empty() && !(coverSetHere_ && front && !coverIsFront_)) return;
-    const char* kind = imageTypeOf(r.here(), r.remaining());
-    if (std::strcmp(kind, "image") == 0) kind = imageTypeOfMime(mime);
-    info_.cover = {kind, size - dataAt};
-    coverSetHere_ = true;
-    coverIsFront_ = front;
+    offerCover(info_.cover, {pictureType(r.here(), r.remaining(), mime), size - dataAt, type == kFrontCover});
   }
 
   const TagBodyReader& read_;
@@ -245,8 +242,6 @@ class FrameWalker {
   MediaInfo& info_;
   size_t spent_ = 0;
   bool budgetSpent_ = false;
-  bool coverSetHere_ = false;
-  bool coverIsFront_ = false;
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "../../Tags.h"
-#include "../../Text.h"
+#include "Genres.h"
+#include "TextDecoding.h"
 
 namespace qrn {
 
@@ -62,8 +62,8 @@ std::string decodeId3String(const uint8_t* data, size_t n, uint8_t encoding) {
     case kId3Latin1:
       return latin1ToUtf8(data, n);
     case kId3Utf16: {
-      if (n >= 2 && data[0] == 0xFE && data[1] == 0xFF) return utf16ToUtf8(data + 2, n - 2, true);
-      if (n >= 2 && data[0] == 0xFF && data[1] == 0xFE) return utf16ToUtf8(data + 2, n - 2, false);
+      std::string text;
+      if (utf16WithMark(data, n, text)) return text;
       // No byte-order mark: ASCII letters have their zero byte first in
       // big-endian text.
       size_t zeroFirst = 0, zeroSecond = 0;

@@ -12,6 +12,7 @@
 #include "../Formats.h"
 #include "../tags/Id3.h"
 #include "../common/SpanReader.h"
+#include "../tags/Cover.h"
 #include "VorbisComment.h"
 
 namespace qrn {
@@ -28,7 +29,6 @@ constexpr int kMaxBlocks = 256;
 struct FlacMetadata {
   StreamInfo stream;
   uint64_t totalSamples = 0;
-  CoverPicker covers;
 };
 
 void readBlock(MediaSource& src, uint8_t type, uint64_t body, uint32_t length, FlacMetadata& m, MediaInfo& info) {
@@ -44,13 +44,13 @@ void readBlock(MediaSource& src, uint8_t type, uint64_t body, uint32_t length, F
     case kFlacVorbisComment: {
       SpanReader comments(src);
       comments.add(body, length);
-      readVorbisComments(comments, info, m.covers, &m.stream.language);
+      readVorbisComments(comments, info, &m.stream.language);
       break;
     }
     case kFlacPicture: {
       std::vector<uint8_t> prefix = src.read(body, std::min<size_t>(length, kPicturePrefix));
-      Picture picture;
-      if (parsePicture(prefix.data(), prefix.size(), length, picture)) m.covers.offer(info, picture);
+      CoverInfo picture;
+      if (parsePicture(prefix.data(), prefix.size(), length, picture)) offerCover(info.cover, picture);
       break;
     }
     default:
@@ -84,13 +84,15 @@ uint64_t readBlocks(MediaSource& src, uint64_t pos, FlacMetadata& m, MediaInfo& 
 
 }  // namespace
 
-bool parseFlac(MediaSource& src, uint32_t, MediaInfo& info) {
+bool flacSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "fLaC", 4) == 0; }
+
+bool parseFlac(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || (std::memcmp(probe.data(), "fLaC", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
-    return false;
+  // The stream may follow an ID3v2 tag.
   uint64_t start = id3v2TagSize(probe.data(), probe.size());
+  if (start == 0 && !flacSignature(probe.data(), probe.size())) return false;
   uint8_t magic[4];
-  if (!src.readExact(start, magic, 4) || std::memcmp(magic, "fLaC", 4) != 0) return false;
+  if (!src.readExact(start, magic, 4) || !flacSignature(magic, 4)) return false;
   info.container = "FLAC";
   FlacMetadata m;
   m.stream.kind = StreamKind::Audio;

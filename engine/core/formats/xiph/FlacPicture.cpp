@@ -1,7 +1,7 @@
 #include "FlacPicture.h"
 
 #include "../../ByteReader.h"
-#include "../../Tags.h"
+#include "../tags/Cover.h"
 
 namespace qrn {
 
@@ -12,13 +12,14 @@ namespace {
 constexpr uint64_t kFixedFields = 32;
 // Bytes of the data read to tell the picture's type.
 constexpr size_t kSignatureBytes = 16;
+// The picture type of a front cover.
+constexpr uint32_t kFrontCover = 3;
 
 }  // namespace
 
-bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, Picture& out) {
+bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, CoverInfo& out) {
   ByteReader r(prefix, n);
-  out = Picture();
-  out.type = r.be32();
+  bool front = r.be32() == kFrontCover;
   uint32_t mimeLength = r.be32();
   r.skip(mimeLength);
   uint32_t descriptionLength = r.be32();
@@ -31,16 +32,8 @@ bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, Picture& 
   if (header > blockSize || dataLength > blockSize - header || dataLength == 0) return false;
   size_t signature = r.remaining() < kSignatureBytes ? r.remaining() : kSignatureBytes;
   if (signature > dataLength) signature = dataLength;
-  out.cover.type = imageTypeOf(r.here(), signature);
-  out.cover.bytes = dataLength;
+  out = {imageTypeOf(r.here(), signature), dataLength, front};
   return true;
-}
-
-void CoverPicker::offer(MediaInfo& info, const Picture& picture) {
-  bool front = picture.type == kFrontCover;
-  if (!info.cover.type.empty() && (front_ || !front)) return;
-  info.cover = picture.cover;
-  front_ = front;
 }
 
 }  // namespace qrn

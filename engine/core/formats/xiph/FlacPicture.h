@@ -13,26 +13,9 @@ namespace qrn {
 // Bytes of a picture block enough for its header (type, MIME type,
 // description, dimensions, data length) and the data's first bytes.
 constexpr size_t kPicturePrefix = 2048;
-// The picture type of a front cover.
-constexpr uint32_t kFrontCover = 3;
-
-struct Picture {
-  uint32_t type = 0;    // 3: front cover
-  CoverInfo cover;
-};
-
-// Decodes the header from the first n bytes of a block of blockSize bytes;
-// false when the header does not fit in them or claims more data than the
-// block holds.
-bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, Picture& out);
-
-// Keeps the file's cover: the first front cover, else the first picture.
-class CoverPicker {
- public:
-  void offer(MediaInfo& info, const Picture& picture);
-
- private:
-  bool front_ = false;
-};
+// Decodes the header from the first n bytes of a block of blockSize bytes
+// into out (a front cover when its picture type is 3); false when the
+// header does not fit in them or claims more data than the block holds.
+bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, CoverInfo& out);
 
 }  // namespace qrn

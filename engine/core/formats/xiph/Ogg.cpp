@@ -11,6 +11,7 @@
 #include "../codec/FlacStreamInfo.h"
 #include "../Formats.h"
 #include "../common/SpanReader.h"
+#include "../tags/Cover.h"
 #include "VorbisComment.h"
 #include "OggCodecs.h"
 #include "OggLastGranules.h"
@@ -164,18 +165,18 @@ class OggWalk {
       packet.skip(3);  // block length: the packet's own length counts
       if (blockType & kFlacLastBlock) s.headersDone = true;
       if ((blockType & ~kFlacLastBlock) == kFlacVorbisComment)
-        readVorbisComments(packet, info_, covers_, &s.type.stream.language);
+        readVorbisComments(packet, info_, &s.type.stream.language);
       if ((blockType & ~kFlacLastBlock) == kFlacPicture) {
         std::vector<uint8_t> prefix = packet.bytes(static_cast<size_t>(std::min<uint64_t>(packet.remaining(), kPicturePrefix)));
-        Picture picture;
-        if (parsePicture(prefix.data(), prefix.size(), packet.size() - 4, picture)) covers_.offer(info_, picture);
+        CoverInfo picture;
+        if (parsePicture(prefix.data(), prefix.size(), packet.size() - 4, picture)) offerCover(info_.cover, picture);
       }
       return;
     }
     // Every other codec has its comments in the second packet.
     if (s.packet != 1) return;
     packet.skip(s.type.commentPrefix);
-    readVorbisComments(packet, info_, covers_, &s.type.stream.language);
+    readVorbisComments(packet, info_, &s.type.stream.language);
   }
 
   // Speex gives no start offset: the stream begins where the first data
@@ -194,7 +195,6 @@ class OggWalk {
   MediaSource& src_;
   MediaInfo& info_;
   std::vector<LogicalStream> streams_;
-  CoverPicker covers_;
   bool dataStarted_ = false;
 };
 
@@ -213,9 +213,11 @@ const char* containerName(const std::vector<LogicalStream>& streams) {
 
 }  // namespace
 
-bool parseOgg(MediaSource& src, uint32_t, MediaInfo& info) {
+bool oggSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "OggS", 4) == 0; }
+
+bool parseOgg(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || std::memcmp(probe.data(), "OggS", 4) != 0) return false;
+  if (!oggSignature(probe.data(), probe.size())) return false;
   info.container = "Ogg";
   OggWalk walk(src, info);
   walk.run();

@@ -1,12 +1,12 @@
 #include "VorbisComment.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "../../Tags.h"
+#include "../tags/Cover.h"
 #include "../tags/Language.h"
-#include "../tags/TagText.h"
+#include "../tags/TextDecoding.h"
 
 namespace qrn {
 
@@ -19,6 +19,18 @@ constexpr size_t kEntryPrefix = kMaxTagTextBytes + 64;
 // Base64 characters decoded of a picture entry: enough for kPicturePrefix
 // bytes of the picture block.
 constexpr size_t kPictureBase64 = kPicturePrefix / 3 * 4;
+
+// Field names where they differ from ours (TITLE, ARTIST, ALBUM, DATE,
+// GENRE, COMPOSER, COMMENT are ours already), with the spellings in common
+// use beside the recommended ones.
+constexpr TagName kFieldNames[] = {
+    {"ALBUMARTIST", kTagAlbumArtist}, {"ALBUM ARTIST", kTagAlbumArtist}, {"TRACKNUMBER", kTagTrack},
+    {"TOTALTRACKS", kTagTrackTotal},  {"DISCNUMBER", kTagDisc},          {"TOTALDISCS", kTagDiscTotal},
+    {"DESCRIPTION", kTagComment},     {"YEAR", kTagDate},                {"ENCODED-BY", kTagEncodedBy},
+};
+// The entries with rules of their own.
+constexpr const char* kPictureField = "METADATA_BLOCK_PICTURE";
+constexpr const char* kLanguageField = "LANGUAGE";
 
 int base64Value(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -50,27 +62,20 @@ std::vector<uint8_t> base64Decode(const uint8_t* data, size_t n) {
   return out;
 }
 
-bool keyIs(const std::string& key, const char* name) {
-  if (key.size() != std::char_traits<char>::length(name)) return false;
-  for (size_t i = 0; i < key.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(key[i])) != name[i]) return false;
-  return true;
-}
-
 // The picture from the base64 value at r's position, valueLength characters
 // long; only its start is read.
-void readPictureEntry(SpanReader& r, uint64_t valueLength, MediaInfo& info, CoverPicker& covers) {
+void readPictureEntry(SpanReader& r, uint64_t valueLength, MediaInfo& info) {
   std::vector<uint8_t> text = r.peek(static_cast<size_t>(std::min<uint64_t>(valueLength, kPictureBase64)));
   std::vector<uint8_t> block = base64Decode(text.data(), text.size());
-  Picture picture;
+  CoverInfo picture;
   // Every four characters hold three bytes; padding makes the block up to
   // two bytes shorter, which the data-length check tolerates.
-  if (parsePicture(block.data(), block.size(), valueLength / 4 * 3, picture)) covers.offer(info, picture);
+  if (parsePicture(block.data(), block.size(), valueLength / 4 * 3, picture)) offerCover(info.cover, picture);
 }
 
 }  // namespace
 
-void readVorbisComments(SpanReader& r, MediaInfo& info, CoverPicker& covers, std::string* language) {
+void readVorbisComments(SpanReader& r, MediaInfo& info, std::string* language) {
   uint32_t vendorLength = r.le32();
   if (!r.skip(vendorLength)) return;
   uint32_t count = r.le32();
@@ -84,19 +89,18 @@ void readVorbisComments(SpanReader& r, MediaInfo& info, CoverPicker& covers, std
     if (eq != head.end() && eq != head.begin()) {
       std::string key(head.begin(), eq);
       size_t keyBytes = static_cast<size_t>(eq - head.begin()) + 1;
-      if (keyIs(key, "METADATA_BLOCK_PICTURE")) {
+      if (equalsIgnoringCase(key, kPictureField)) {
         r.skip(keyBytes);
-        readPictureEntry(r, length - keyBytes, info, covers);
+        readPictureEntry(r, length - keyBytes, info);
       } else {
         const uint8_t* value = head.data() + keyBytes;
         size_t n = head.size() - keyBytes;
         // A value longer than what was read is cut where a character starts.
-        bool cut = length > head.size();
-        std::string text = tagText(value, n, cut && n > 0 ? std::min(n - 1, kMaxTagTextBytes) : kMaxTagTextBytes);
-        if (keyIs(key, "LANGUAGE")) {
+        std::string text = tagText(value, n, length > head.size());
+        if (equalsIgnoringCase(key, kLanguageField)) {
           if (language && language->empty()) *language = iso639FromTag(text);
         } else {
-          addTag(info, key, text);
+          addTag(info, kFieldNames, key, text);
         }
       }
     }

@@ -1,6 +1,8 @@
-#include "Language.h"
+#include "LanguageCode.h"
 
 #include <iterator>
+
+#include "../tags/Language.h"
 
 namespace qrn {
 
@@ -45,7 +47,7 @@ std::string languageCode(uint16_t code) {
     if (letter < 1 || letter > 26) return "";
     s += static_cast<char>(0x60 + letter);
   }
-  return s == "und" ? "" : s;
+  return iso639FromTag(s);
 }
 
 }  // namespace qrn

@@ -1,4 +1,4 @@
-// Language: the 16-bit language codes of MP4 and QuickTime (mdhd, and the
+// LanguageCode: the 16-bit language codes of MP4 and QuickTime (mdhd, and the
 // international text records of user data) as ISO 639-2 codes.
 #pragma once
 
