@@ -94,47 +94,45 @@ void appendLe32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
 
-// An APEv2 tag of megabytes (a cover art item) after the last block: its
-// items are read and stepped over by positioned reads, and the last block
-// is found before it.
-TEST(WavPack, LargeApeTagAtTheEnd) {
-  std::vector<uint8_t> items;
-  const uint32_t coverSize = 2 << 20;
-  appendLe32(items, coverSize);
-  appendLe32(items, 2);  // binary
-  for (char c : std::string("Cover Art (Front)")) items.push_back(uint8_t(c));
-  items.push_back(0);
-  std::string picture = std::string("front.png") + '\0' + "\x89PNG\r\n\x1A\n";
-  items.insert(items.end(), picture.begin(), picture.end());
-  items.resize(items.size() + coverSize - picture.size(), 0);
-  appendLe32(items, 3);
-  appendLe32(items, 0);
-  for (char c : std::string("Title")) items.push_back(uint8_t(c));
-  items.push_back(0);
-  for (char c : std::string("Far")) items.push_back(uint8_t(c));
-  auto bytes = fixture("wavpack-pipe-zero-total.wv");
-  bytes.insert(bytes.end(), items.begin(), items.end());
-  for (char c : std::string("APETAGEX")) bytes.push_back(uint8_t(c));
-  appendLe32(bytes, 2000);
-  appendLe32(bytes, uint32_t(items.size() + 32));
-  appendLe32(bytes, 2);
-  appendLe32(bytes, 0);
-  bytes.resize(bytes.size() + 8, 0);
-  MemoryFile file(bytes);
-  MediaInfo info = analyzeMedia(file, kWavPackMetaSeek);
-  ASSERT_EQ(info.container, "WavPack");
-  EXPECT_NEAR(info.duration, 2.0, 0.001);
-  EXPECT_TRUE(hasTag(info, "title", "Far"));
-  EXPECT_EQ(info.cover.type, "PNG");
-  EXPECT_EQ(info.cover.bytes, coverSize - 10);
-}
-
 void appendApeItem(std::vector<uint8_t>& items, const std::string& key, uint32_t flags, const std::string& value) {
   appendLe32(items, uint32_t(value.size()));
   appendLe32(items, flags);
   items.insert(items.end(), key.begin(), key.end());
   items.push_back(0);
   items.insert(items.end(), value.begin(), value.end());
+}
+
+// The WavPack fixture with an APEv2 tag of count items (and its footer)
+// after its last block.
+std::vector<uint8_t> wavPackWithApeTag(const std::vector<uint8_t>& items, uint32_t count) {
+  auto bytes = fixture("wavpack-pipe-zero-total.wv");
+  bytes.insert(bytes.end(), items.begin(), items.end());
+  for (char c : std::string("APETAGEX")) bytes.push_back(uint8_t(c));
+  appendLe32(bytes, 2000);
+  appendLe32(bytes, uint32_t(items.size() + 32));
+  appendLe32(bytes, count);
+  appendLe32(bytes, 0);
+  bytes.resize(bytes.size() + 8, 0);
+  return bytes;
+}
+
+// An APEv2 tag of megabytes (a cover art item) after the last block: its
+// items are read and stepped over by positioned reads, and the last block
+// is found before it.
+TEST(WavPack, LargeApeTagAtTheEnd) {
+  const uint32_t coverSize = 2 << 20;
+  std::string picture = std::string("front.png") + '\0' + "\x89PNG\r\n\x1A\n";
+  picture.resize(coverSize, '\0');
+  std::vector<uint8_t> items;
+  appendApeItem(items, "Cover Art (Front)", 2, picture);
+  appendApeItem(items, "Title", 0, "Far");
+  MemoryFile file(wavPackWithApeTag(items, 2));
+  MediaInfo info = analyzeMedia(file, kWavPackMetaSeek);
+  ASSERT_EQ(info.container, "WavPack");
+  EXPECT_NEAR(info.duration, 2.0, 0.001);
+  EXPECT_TRUE(hasTag(info, "title", "Far"));
+  EXPECT_EQ(info.cover.type, "PNG");
+  EXPECT_EQ(info.cover.bytes, coverSize - 10);
 }
 
 // APEv2 item keys as ours, technical ones left out, and the front cover
@@ -147,15 +145,7 @@ TEST(ApeTag, ItemKeysAsOursAndTheFrontCover) {
   appendApeItem(items, "Tool Name", 0, "Encoder 1.0");
   appendApeItem(items, "Cover Art (Front)", 2, std::string("front.jpg") + '\0' + "\xFF\xD8\xFF\xE0");
   appendApeItem(items, "Conductor", 0, "C");
-  auto bytes = fixture("wavpack-pipe-zero-total.wv");
-  bytes.insert(bytes.end(), items.begin(), items.end());
-  for (char c : std::string("APETAGEX")) bytes.push_back(uint8_t(c));
-  appendLe32(bytes, 2000);
-  appendLe32(bytes, uint32_t(items.size() + 32));
-  appendLe32(bytes, 6);
-  appendLe32(bytes, 0);
-  bytes.resize(bytes.size() + 8, 0);
-  MemoryFile file(bytes);
+  MemoryFile file(wavPackWithApeTag(items, 6));
   MediaInfo info = analyzeMedia(file, kWavPackMetaSeek);
   const std::vector<std::pair<std::string, std::string>> want = {
       {"album_artist", "Various"}, {"date", "1999"}, {"conductor", "C"}};

@@ -48,6 +48,36 @@ bool readDocType(MediaSource& src, EbmlHeader& header, std::string& docType) {
   return true;
 }
 
+// Steps from pos over the elements before the Segment (Void padding) to the
+// Segment's header; false when it is not found, pos where the search ended.
+bool findSegment(MediaSource& src, uint64_t& pos, EbmlHeader& segment) {
+  for (int i = 0; i < kMaxElementsBeforeSegment && pos < src.size(); ++i) {
+    if (!readEbmlHeaderAt(src, pos, segment)) return false;
+    if (segment.id == mkv::kSegment) return true;
+    uint64_t bodyAt = pos + segment.headerSize;
+    if (segment.unknownSize || bodyAt > src.size() || segment.size > src.size() - bodyAt) return false;
+    pos = bodyAt + segment.size;
+  }
+  return false;
+}
+
+struct SegmentInfo {
+  uint64_t scale = kDefaultTimecodeScale;  // nanoseconds per timecode tick
+  double duration = -1;                    // in ticks; negative = none
+  std::string title;
+};
+
+SegmentInfo readSegmentInfo(ByteReader r) {
+  SegmentInfo out;
+  EbmlElement v;
+  while (nextEbmlElement(r, v) && !v.unknownSize) {
+    if (v.id == mkv::kTimecodeScale && ebmlUint(v.body)) out.scale = ebmlUint(v.body);
+    if (v.id == mkv::kDuration) out.duration = ebmlFloat(v.body);
+    if (v.id == mkv::kTitle) out.title = ebmlText(v.body);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool matroskaSignature(const uint8_t* head, size_t n) {
@@ -62,21 +92,9 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
   if (!readDocType(src, header, docType) || (docType != "matroska" && docType != "webm")) return false;
   info.container = docType == "webm" ? "WebM" : "Matroska";
 
-  // The Segment follows the EBML header, possibly after Void elements.
   uint64_t pos = header.headerSize + header.size;
   EbmlHeader segment;
-  bool found = false;
-  for (int i = 0; i < kMaxElementsBeforeSegment && pos < src.size(); ++i) {
-    if (!readEbmlHeaderAt(src, pos, segment)) break;
-    if (segment.id == mkv::kSegment) {
-      found = true;
-      break;
-    }
-    uint64_t bodyAt = pos + segment.headerSize;
-    if (segment.unknownSize || bodyAt > src.size() || segment.size > src.size() - bodyAt) break;
-    pos = bodyAt + segment.size;
-  }
-  if (!found) {
+  if (!findSegment(src, pos, segment)) {
     info.truncated = pos >= src.size();
     return true;
   }
@@ -91,19 +109,8 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
   SegmentMap map = mapSegment(src, body, end, open);
   info.truncated = info.truncated || map.cut;
 
-  uint64_t scale = kDefaultTimecodeScale;
-  double duration = -1;
-  std::string title;
-  if (map.info.found()) {
-    Body in = readSpot(src, map.info);
-    ByteReader r = in.reader();
-    EbmlElement v;
-    while (nextEbmlElement(r, v) && !v.unknownSize) {
-      if (v.id == mkv::kTimecodeScale && ebmlUint(v.body)) scale = ebmlUint(v.body);
-      if (v.id == mkv::kDuration) duration = ebmlFloat(v.body);
-      if (v.id == mkv::kTitle) title = ebmlText(v.body);
-    }
-  }
+  SegmentInfo segmentInfo;
+  if (map.info.found()) segmentInfo = readSegmentInfo(readSpot(src, map.info).reader());
   if (map.tracks.found()) {
     Body tracks = readSpot(src, map.tracks);
     ByteReader r = tracks.reader();
@@ -117,12 +124,13 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
   // The Tags come before the Info title: where both give a title, the
   // Tags' is the one other tools show.
   if (map.tags.found()) taggedDuration = readSegmentTags(readSpot(src, map.tags).reader(), info);
-  addTag(info, "title", title);
+  addTag(info, kTagTitle, segmentInfo.title);
   if (map.chapters.found()) info.chapters = countChapters(readSpot(src, map.chapters).reader());
   if (map.attachments.found()) info.cover = findAttachedCover(src, map.attachments.body, map.attachments.size);
-  if (map.firstCluster.found()) frameRatesFromCluster(src, map.firstCluster.offset, end, scale, info.streams);
+  if (map.firstCluster.found())
+    frameRatesFromCluster(src, map.firstCluster.offset, end, segmentInfo.scale, info.streams);
 
-  double seconds = duration * double(scale) / mkv::kNanosPerSecond;
+  double seconds = segmentInfo.duration * double(segmentInfo.scale) / mkv::kNanosPerSecond;
   // Files written live have no duration in Info; their muxers may still
   // have left one per track among the tags.
   if (!(seconds >= kMinDuration && seconds <= kMaxDuration)) seconds = taggedDuration;
