@@ -21,6 +21,9 @@ constexpr const char* kTechnicalKeys[] = {
 constexpr const char* kStatisticsPrefix = "_statistics";
 constexpr const char* kStatisticsKeys[] = {"bps", "number_of_frames", "number_of_bytes"};
 
+// Ends a name that stands for a family of names.
+constexpr char kFamilyMark = '*';
+
 const std::string* findTag(const MediaInfo& info, const std::string& key) {
   for (const auto& [k, v] : info.tags)
     if (k == key) return &v;
@@ -36,19 +39,31 @@ std::string withTotal(const std::string& number, const std::string* total) {
 
 }  // namespace
 
-const char* findTagName(const TagName* table, size_t n, std::string_view name) {
-  for (size_t i = 0; i < n; ++i)
-    if (equalsIgnoringCase(name, table[i].name)) return table[i].key;
+const char* findTagName(TagNames table, std::string_view name) {
+  for (size_t i = 0; i < table.count; ++i) {
+    std::string_view pattern = table.names[i].name, candidate = name;
+    // A family of names by their start.
+    if (!pattern.empty() && pattern.back() == kFamilyMark) {
+      pattern.remove_suffix(1);
+      candidate = name.substr(0, pattern.size());
+    }
+    if (equalsIgnoringCase(candidate, pattern)) return table.names[i].key;
+  }
   return nullptr;
 }
 
+std::string_view tagKeyOf(TagNames table, std::string_view name) {
+  const char* key = findTagName(table, name);
+  return key ? std::string_view(key) : name;
+}
+
 bool isTechnicalTagKey(std::string_view key) {
-  std::string lower = lowerAscii(key);
   for (const char* k : kTechnicalKeys)
-    if (lower == k) return true;
+    if (equalsIgnoringCase(key, k)) return true;
   for (const char* k : kStatisticsKeys)
-    if (lower == k) return true;
-  return lower.rfind(kStatisticsPrefix, 0) == 0;
+    if (equalsIgnoringCase(key, k)) return true;
+  std::string_view prefix = kStatisticsPrefix;
+  return equalsIgnoringCase(key.substr(0, prefix.size()), prefix);
 }
 
 bool isReportKey(const std::string& key) {
@@ -64,6 +79,10 @@ void addTag(MediaInfo& info, std::string_view key, std::string_view value) {
   while (n > 0 && (value[n - 1] == '\0' || value[n - 1] == ' ')) --n;
   if (n == 0 || findTag(info, name)) return;
   info.tags.emplace_back(name, std::string(value.substr(0, n)));
+}
+
+void addTag(MediaInfo& info, TagNames table, std::string_view name, std::string_view value) {
+  addTag(info, tagKeyOf(table, name), value);
 }
 
 std::vector<std::pair<std::string, std::string>> reportTags(const MediaInfo& info) {

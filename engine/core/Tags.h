@@ -47,29 +47,29 @@ inline constexpr const char* kTagPlayerData = "player_data";         // gapless 
 inline constexpr const char* kTagEditHistory = "edit_history";       // how often and how it was edited
 
 // One entry of a container's table of its own tag names: the name (compared
-// without regard to case) and the key of ours it stands for: a report key,
-// a total, a technical key or another plain name.
+// without regard to case; a name ending in '*' stands for every name that
+// starts with what comes before it) and the key of ours it stands for: a
+// report key, a total, a technical key or another plain name.
 struct TagName {
   const char* name;
   const char* key;
 };
 
-// The key for name in a container's table of n entries; null when the table
-// lacks it.
-const char* findTagName(const TagName* table, size_t n, std::string_view name);
+// A container's table of names, as the look-ups below take it.
+struct TagNames {
+  template <size_t N>
+  constexpr TagNames(const TagName (&table)[N]) : names(table), count(N) {}
+  const TagName* names;
+  size_t count;
+};
 
-template <size_t N>
-const char* findTagName(const TagName (&table)[N], std::string_view name) {
-  return findTagName(table, N, name);
-}
+// The key for name in a container's table (its first entry that matches);
+// null when the table lacks it.
+const char* findTagName(TagNames table, std::string_view name);
 
 // The key a container's name is kept under: its table's key, else the name
 // itself (addTag lower-cases it).
-template <size_t N>
-std::string_view tagKeyOf(const TagName (&table)[N], std::string_view name) {
-  const char* key = findTagName(table, N, name);
-  return key ? std::string_view(key) : name;
-}
+std::string_view tagKeyOf(TagNames table, std::string_view name);
 
 // True for the technical keys above and the other tools' names for the same
 // things (handler and brand names, muxer statistics): keys that describe
@@ -86,10 +86,7 @@ bool isReportKey(const std::string& key);
 void addTag(MediaInfo& info, std::string_view key, std::string_view value);
 
 // Adds a tag under the key a container's table gives its name.
-template <size_t N>
-void addTag(MediaInfo& info, const TagName (&table)[N], std::string_view name, std::string_view value) {
-  addTag(info, tagKeyOf(table, name), value);
-}
+void addTag(MediaInfo& info, TagNames table, std::string_view name, std::string_view value);
 
 // The tags as the report prints them, as (label, value): kTagOrder's keys in
 // that order ("album artist" for album_artist), track and disc with their

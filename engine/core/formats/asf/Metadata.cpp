@@ -30,9 +30,9 @@ constexpr uint8_t kFrontCover = 3;
 enum ValueType : uint16_t { kString = 0, kBytes = 1, kBool = 2, kDword = 3, kQword = 4, kWord = 5 };
 
 // ASF's item names for fields of ours (the content description's among
-// them, as writers repeat them as items), and the technical ones (the
+// them, as writers repeat them as items), and the technical ones: the
 // encoding, identifiers, stream properties repeated as text, a TV
-// recording's broadcast data). WM/Picture and WM/Track have rules of their
+// recording's broadcast data. WM/Picture and WM/Track have rules of their
 // own.
 constexpr TagName kItemNames[] = {
     {"Author", kTagArtist},
@@ -45,10 +45,8 @@ constexpr TagName kItemNames[] = {
     {"WM/Year", kTagDate},
     {"WM/Genre", kTagGenre},
     {"WM/Composer", kTagComposer},
-    {"WM/ToolName", kTagEncoder},
-    {"WM/ToolVersion", kTagEncoder},
-    {"WMFSDKVersion", kTagEncoder},
-    {"WMFSDKNeeded", kTagEncoder},
+    {"WM/Tool*", kTagEncoder},
+    {"WMFSDK*", kTagEncoder},
     {"MediaFoundationVersion", kTagEncoder},
     {"WM/EncodedBy", kTagEncodedBy},
     {"WM/EncodingSettings", kTagEncoderOptions},
@@ -57,49 +55,29 @@ constexpr TagName kItemNames[] = {
     {"WM/MCDI", kTagIdentifier},
     {"WM/WMContentID", kTagIdentifier},
     {"WM/UniqueFileIdentifier", kTagIdentifier},
-    {"WM/Provider", kTagIdentifier},
-    {"WM/ProviderRating", kTagIdentifier},
-    {"WM/ProviderStyle", kTagIdentifier},
+    {"WM/Provider*", kTagIdentifier},
+    {"WM/WMCollection*", kTagIdentifier},
+    {"WM/MediaClass*", kTagIdentifier},
+    {"WM/MediaCredits*", kTagIdentifier},
     {"WM/Codec", kTagStreamFormat},
     {"WM/ContainerFormat", kTagStreamFormat},
-    {"WM/VideoFrameRate", kTagStreamFormat},
-    {"WM/VideoWidth", kTagStreamFormat},
-    {"WM/VideoHeight", kTagStreamFormat},
+    {"WM/Video*", kTagStreamFormat},
     {"WM/StreamTypeInfo", kTagStreamFormat},
     {"WM/MediaPrimaryClassID", kTagStreamFormat},
     {"WM/ProtectionType", kTagStreamFormat},
     {"DeviceConformanceTemplate", kTagStreamFormat},
-    {"WM/MediaIsTV", kTagBroadcast},
-    {"WM/MediaIsDelay", kTagBroadcast},
-    {"WM/MediaIsFinale", kTagBroadcast},
-    {"WM/MediaIsLive", kTagBroadcast},
-    {"WM/MediaIsPremiere", kTagBroadcast},
-    {"WM/MediaIsRepeat", kTagBroadcast},
-    {"WM/MediaIsSAP", kTagBroadcast},
-    {"WM/MediaIsStereo", kTagBroadcast},
-    {"WM/MediaIsSubtitled", kTagBroadcast},
-    {"WM/MediaOriginalBroadcastDateTime", kTagBroadcast},
-    {"WM/MediaOriginalChannel", kTagBroadcast},
-    {"WM/MediaStationCallSign", kTagBroadcast},
-    {"WM/MediaStationName", kTagBroadcast},
-};
-
-// Families of names by their start (collection and class identifiers,
-// credits lists).
-constexpr TagName kItemPrefixes[] = {
-    {"WM/WMCollection", kTagIdentifier}, {"WM/MediaClass", kTagIdentifier}, {"WM/MediaCredits", kTagIdentifier},
+    {"WM/MediaIs*", kTagBroadcast},
+    {"WM/MediaOriginal*", kTagBroadcast},
+    {"WM/MediaStation*", kTagBroadcast},
 };
 constexpr const char* kWmPrefix = "WM/";
 constexpr const char* kPictureName = "WM/Picture";
 constexpr const char* kZeroBasedTrackName = "WM/Track";
 
-// The key an item is shown under: its table entry, its family's, else its
-// name without "WM/".
+// The key an item is shown under: its table entry, else its name without
+// "WM/".
 std::string_view itemKey(std::string_view name) {
   if (const char* key = findTagName(kItemNames, name)) return key;
-  for (const TagName& p : kItemPrefixes)
-    if (name.size() >= std::strlen(p.name) && equalsIgnoringCase(name.substr(0, std::strlen(p.name)), p.name))
-      return p.key;
   size_t prefix = std::strlen(kWmPrefix);
   if (name.size() > prefix && equalsIgnoringCase(name.substr(0, prefix), kWmPrefix)) return name.substr(prefix);
   return name;

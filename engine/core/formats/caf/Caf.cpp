@@ -105,8 +105,7 @@ void takeChunk(MediaSource& src, ChunkWalk& walk, const ChunkRef& c, CafChunks& 
 }  // namespace
 
 bool cafSignature(const uint8_t* head, size_t n) {
-  ByteReader header(head, n);
-  return header.be32() == bigEndianCode("caff") && header.be16() == kVersion && !header.failed();
+  return n >= 6 && ByteReader::loadBe32(head) == bigEndianCode("caff") && (head[4] << 8 | head[5]) == kVersion;
 }
 
 bool parseCaf(MediaSource& src, MediaInfo& info) {

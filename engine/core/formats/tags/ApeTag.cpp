@@ -98,7 +98,7 @@ void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, Med
       spent += want;
       addTag(info, kItemKeys, key, decodeValue(src.read(valueAt, want)));
     } else if (type == kItemBinary && valueSize > 0 && key.rfind(kCoverArtKey, 0) == 0) {
-      readCover(src, valueAt, valueSize, lowerAscii(key) == lowerAscii(kFrontCoverKey), info);
+      readCover(src, valueAt, valueSize, equalsIgnoringCase(key, kFrontCoverKey), info);
     }
     pos = valueAt + valueSize;
   }

@@ -1,7 +1,6 @@
 #include "Cover.h"
 
 #include <cstring>
-#include <string>
 
 #include "TextDecoding.h"
 
@@ -12,7 +11,7 @@ namespace {
 constexpr const char* kUnknownImage = "image";
 
 struct MimeType {
-  const char* mime;  // lower case
+  const char* mime;
   const char* type;
 };
 
@@ -36,9 +35,8 @@ const char* imageTypeOf(const uint8_t* data, size_t n) {
 const char* pictureType(const uint8_t* data, size_t n, std::string_view mime) {
   const char* type = imageTypeOf(data, n);
   if (type != kUnknownImage) return type;
-  std::string lower = lowerAscii(mime);
   for (const MimeType& m : kMimeTypes)
-    if (lower == m.mime) return m.type;
+    if (equalsIgnoringCase(mime, m.mime)) return m.type;
   return kUnknownImage;
 }
 

@@ -32,7 +32,9 @@ bool parsePicture(const uint8_t* prefix, size_t n, uint64_t blockSize, CoverInfo
   if (header > blockSize || dataLength > blockSize - header || dataLength == 0) return false;
   size_t signature = r.remaining() < kSignatureBytes ? r.remaining() : kSignatureBytes;
   if (signature > dataLength) signature = dataLength;
-  out = {imageTypeOf(r.here(), signature), dataLength, front};
+  out.type = imageTypeOf(r.here(), signature);
+  out.bytes = dataLength;
+  out.front = front;
   return true;
 }
 
