@@ -34,12 +34,15 @@ TEST(TechnicalTagKeys, DecidedOnceForEveryContainer) {
 }
 
 TEST(TagNames, AContainersNameAsOurKey) {
-  constexpr TagName kTable[] = {{"TRACKNUMBER", kTagTrack}, {"\xC2\xA9" "ART", kTagArtist}, {"ISFT", kTagEncoder}};
+  constexpr TagName kTable[] = {{"TRACKNUMBER", kTagTrack}, {"\xC2\xA9" "ART", kTagArtist}, {"ISFT", kTagEncoder},
+                                {"WM/MediaIs*", kTagBroadcast}};
   const struct {
     const char* name;
     const char* want;  // the key it is kept under
   } cases[] = {
       {"TRACKNUMBER", "track"}, {"tracknumber", "track"}, {"\xC2\xA9" "art", "artist"}, {"isft", "encoder"},
+      // A family of names by their start.
+      {"WM/MediaIsLive", "broadcast"}, {"wm/mediaisrepeat", "broadcast"}, {"WM/MediaI", "WM/MediaI"},
       // Names the table lacks keep their own.
       {"CONDUCTOR", "CONDUCTOR"}, {"TRACK", "TRACK"},
   };
