@@ -26,7 +26,8 @@ inline constexpr const char* kTagGenre = "genre";
 inline constexpr const char* kTagComposer = "composer";
 inline constexpr const char* kTagComment = "comment";
 inline constexpr const char* kTagOrder[] = {
-    kTagTitle, kTagArtist, kTagAlbumArtist, kTagAlbum, kTagTrack, kTagDisc, kTagDate, kTagGenre, kTagComposer, kTagComment,
+    kTagTitle, kTagArtist, kTagAlbumArtist, kTagAlbum,    kTagTrack,
+    kTagDisc,  kTagDate,   kTagGenre,       kTagComposer, kTagComment,
 };
 // Totals that are printed with their number ("3/12"), never on their own.
 inline constexpr const char* kTagTrackTotal = "tracktotal";

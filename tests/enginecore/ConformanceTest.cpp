@@ -107,12 +107,6 @@ const struct {
 // What one analysis may read of any file.
 constexpr uint64_t kMostBytesRead = 1024 * 1024;
 
-bool isDamaged(const std::string& name) {
-  for (const char* prefix : {"truncated-", "garbage-", "corrupted-", "crash-"})
-    if (name.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
 Fields readFlat(const std::string& path) {
   Fields fields;
   std::ifstream in(path);

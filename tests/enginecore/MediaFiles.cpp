@@ -30,6 +30,12 @@ std::vector<std::string> fixturesIn(const std::string& dir) {
 
 std::vector<std::string> mediaFixtures() { return fixturesIn(mediaDir()); }
 
+bool isDamaged(const std::string& name) {
+  for (const char* prefix : {"truncated-", "garbage-", "corrupted-", "crash-"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 std::string largeMediaDir() {
   const char* dir = std::getenv("QRN_LARGE_MEDIA_DIR");
   return dir ? dir : "";

@@ -21,6 +21,9 @@ std::vector<std::string> mediaFixtures();
 std::string largeMediaDir();
 // Full paths of every fixture: tests/media, then the large ones.
 std::vector<std::string> allMediaPaths();
+// True for the damaged copies (named truncated-*, garbage-*, corrupted-* or
+// crash-*), which only have to be analysed without a crash.
+bool isDamaged(const std::string& name);
 // The whole file; empty when it cannot be read.
 std::vector<uint8_t> readFile(const std::string& path);
 // A fixture's name as a test name: anything but letters and digits becomes "_";

@@ -50,7 +50,7 @@ void addLine(MediaInfo& info, const uint8_t* line, size_t n) {
   size_t keyLength = eq ? static_cast<size_t>(eq - line) : 0;
   // Keys become report labels: only well-formed text is taken.
   if (keyLength == 0 || !isValidUtf8(line, keyLength)) {
-    addTag(info, "comment", utf8OrLatin1(line, n));
+    addTag(info, kTagComment, utf8OrLatin1(line, n));
     return;
   }
   std::string key(reinterpret_cast<const char*>(line), keyLength);

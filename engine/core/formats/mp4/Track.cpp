@@ -149,7 +149,8 @@ void readMdia(MediaSource& src, const PlacedBox& mdia, TrackParts& t, Track& out
       }
       case boxType("elng"): {
         auto b = small(src, box);
-        if (b.size() > kFullBoxHeader) t.extendedLanguage = iso639FromTag(utf8OrLatin1(b.data() + kFullBoxHeader, b.size() - kFullBoxHeader));
+        if (b.size() > kFullBoxHeader)
+          t.extendedLanguage = iso639FromTag(utf8OrLatin1(b.data() + kFullBoxHeader, b.size() - kFullBoxHeader));
         break;
       }
       case boxType("minf"): {

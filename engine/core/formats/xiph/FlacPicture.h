@@ -13,6 +13,7 @@ namespace qrn {
 // Bytes of a picture block enough for its header (type, MIME type,
 // description, dimensions, data length) and the data's first bytes.
 constexpr size_t kPicturePrefix = 2048;
+
 // Decodes the header from the first n bytes of a block of blockSize bytes
 // into out (a front cover when its picture type is 3); false when the
 // header does not fit in them or claims more data than the block holds.

@@ -12,6 +12,7 @@
 #include "../Formats.h"
 #include "../common/SpanReader.h"
 #include "../tags/Cover.h"
+#include "FlacPicture.h"
 #include "VorbisComment.h"
 #include "OggCodecs.h"
 #include "OggLastGranules.h"

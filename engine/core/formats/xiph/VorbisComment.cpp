@@ -7,6 +7,7 @@
 #include "../tags/Cover.h"
 #include "../tags/Language.h"
 #include "../tags/TextDecoding.h"
+#include "FlacPicture.h"
 
 namespace qrn {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "../../MediaInfo.h"
-#include "FlacPicture.h"
 #include "../common/SpanReader.h"
 
 namespace qrn {
