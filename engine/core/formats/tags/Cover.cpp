@@ -40,8 +40,6 @@ const char* pictureType(const uint8_t* data, size_t n, std::string_view mime) {
   return kUnknownImage;
 }
 
-bool coverWanted(const CoverInfo& cover, bool front) { return cover.type.empty() || (front && !cover.front); }
-
 void offerCover(CoverInfo& cover, const CoverInfo& picture) {
   if (coverWanted(cover, picture.front)) cover = picture;
 }

@@ -24,7 +24,7 @@ const char* pictureType(const uint8_t* data, size_t n, std::string_view mime);
 // first front cover wins, and until one comes the first picture of any
 // kind. False tells a reader it need not read that picture; false for a
 // front cover means the cover is settled.
-bool coverWanted(const CoverInfo& cover, bool front);
+inline bool coverWanted(const CoverInfo& cover, bool front) { return cover.type.empty() || (front && !cover.front); }
 
 // Makes picture the cover when coverWanted says so. Pictures are offered in
 // the order of their sources' precedence (an ID3v2 tag before an APEv2 tag).
