@@ -70,6 +70,7 @@ std::string shortValue(const std::string& value) {
 std::string streamLine(size_t index, const StreamInfo& s) {
   std::string line = "Stream " + std::to_string(index + 1) + ": " + kindName(s.kind);
   line += ", " + (s.codec.empty() ? std::string("unknown codec") : s.codec);
+  if (!s.profile.empty()) line += " (" + s.profile + ")";
   if (s.kind == StreamKind::Video) {
     if (s.width && s.height) line += ", " + std::to_string(s.width) + "x" + std::to_string(s.height);
     if (s.frameRate > 0) line += ", " + printf1("%.3f", s.frameRate) + " fps";
@@ -78,7 +79,7 @@ std::string streamLine(size_t index, const StreamInfo& s) {
   if (s.kind == StreamKind::Audio) {
     if (s.sampleRate) line += ", " + std::to_string(s.sampleRate) + " Hz";
     if (s.channels) line += ", " + std::to_string(s.channels) + (s.channels == 1 ? " channel" : " channels");
-    if (s.bitDepth) line += ", " + std::to_string(s.bitDepth) + " bits";
+    if (s.bitDepth) line += ", " + std::to_string(s.bitDepth) + (s.bitDepth == 1 ? " bit" : " bits");
   }
   if (s.bitRate) line += ", " + bitRateText(s.bitRate);
   if (s.duration >= 0) line += ", " + secondsText(s.duration);

@@ -15,6 +15,7 @@ enum class StreamKind { Video, Audio, Subtitle, Data };
 struct StreamInfo {
   StreamKind kind = StreamKind::Data;
   std::string codec;          // short ASCII name, e.g. "MPEG-2 Video", "AAC LC", "PCM"
+  std::string profile;        // the codec's level or class as its tools name it ("Extra High", "DSD64"); empty = none
   uint32_t id = 0;            // container's id (track number, PID, stream id); 0 = none
   // Video.
   uint32_t width = 0, height = 0;

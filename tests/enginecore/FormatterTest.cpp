@@ -130,7 +130,14 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
   a.title = "Commentary\nline";
   a.defaultTrack = true;
   a.forced = true;
-  info.streams = {v, a};
+  StreamInfo dsd;
+  dsd.kind = StreamKind::Audio;
+  dsd.codec = "DSD";
+  dsd.profile = "DSD64";
+  dsd.sampleRate = 2822400;
+  dsd.channels = 1;
+  dsd.bitDepth = 1;
+  info.streams = {v, a, dsd};
   info.tags = {{"comment", "two\r\nlines\tand a tab"}, {"title", std::string(kMaxTagValueChars + 5, 'x')}};
   info.extraLines = {"Audio delay: 12 ms"};
   info.chapters = 4;
@@ -144,6 +151,7 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
       "Stream 1: Video, MPEG-4 Visual, 720x576, 25.000 fps, DAR 16:9",
       "Stream 2: Audio, PCM, 48000 Hz, 2 channels, 16 bits, 1536 kb/s, language jpn, title \"Commentary line\", "
       "default, forced",
+      "Stream 3: Audio, DSD (DSD64), 2822400 Hz, 1 channel, 1 bit",
       "Audio delay: 12 ms",
       "Chapters: 4",
       "Cover: JPEG, 245760 bytes",

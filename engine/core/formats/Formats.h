@@ -41,6 +41,9 @@ bool ttaSignature(const uint8_t* head, size_t n);
 bool parseTta(MediaSource& src, MediaInfo& info);
 bool wavPackSignature(const uint8_t* head, size_t n);
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseMonkeysAudio(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseTak(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseMusepack(MediaSource& src, uint32_t flags, MediaInfo& info);
 bool parseAdts(MediaSource& src, MediaInfo& info);
 bool parseAc3(MediaSource& src, MediaInfo& info);
 bool parseDts(MediaSource& src, MediaInfo& info);
@@ -61,6 +64,8 @@ bool mxfSignature(const uint8_t* head, size_t n);
 bool parseMxf(MediaSource& src, MediaInfo& info);
 bool mp4Signature(const uint8_t* head, size_t n);
 bool parseMp4(MediaSource& src, MediaInfo& info);
+// dv/
+bool parseDv(MediaSource& src, uint32_t flags, MediaInfo& info);
 // mpeg/: a transport stream is found by its packet syncs.
 bool mpegPsSignature(const uint8_t* head, size_t n);
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info);
@@ -91,6 +96,10 @@ inline constexpr FormatEntry kFormats[] = {
     {wavSignature, parseWav},         {wave64Signature, parseWave64}, {aviSignature, parseAvi},
     {aiffSignature, parseAiff},       {cafSignature, parseCaf},       {auSignature, parseAu},
     {ttaSignature, parseTta},         {flacSignature, parseFlac},     {wavPackSignature, parseWavPack},
+    {nullptr, parseMonkeysAudio},
+    {nullptr, parseTak},
+    {nullptr, parseMusepack},
+    {nullptr, parseDv},
     {oggSignature, parseOgg},         {matroskaSignature, parseMatroska}, {asfSignature, parseAsf},
     {flvSignature, parseFlv},         {mp4Signature, parseMp4},       {nullptr, parseMpegTs},
     {mpegPsSignature, parseMpegPs},   {nullptr, parseAdts},           {nullptr, parseAc3},

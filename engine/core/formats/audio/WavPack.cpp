@@ -1,12 +1,14 @@
 // WavPack: the first block header (and its metadata sub-blocks) gives the
 // audio fields. With kWavPackMetaSeek the end of the file is read too, for
 // APEv2 and ID3v1 tags and, for a file of unknown length, the last block.
+// DSD audio (WavPack 5) is shown at its DSD rate.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "../../ByteReader.h"
 #include "../Formats.h"
+#include "../dsd/DsdRate.h"
 #include "../tags/AudioTags.h"
 
 namespace qrn {
@@ -38,7 +40,14 @@ constexpr uint8_t kIdMask = 0x3F;
 constexpr uint8_t kIdOddSize = 0x40;
 constexpr uint8_t kIdLarge = 0x80;
 constexpr uint8_t kIdChannelInfo = 0x0D;
+constexpr uint8_t kIdDsdBlock = 0x0E;
 constexpr uint8_t kIdSampleRate = 0x27;
+
+// DSD audio: the header's rate is the rate of DSD bytes (eight samples) per
+// channel, shifted down by the first byte of the DSD block; the sample
+// counts count bytes at the shifted-up rate.
+constexpr uint32_t kDsdSamplesPerByte = 8;
+constexpr uint32_t kMaxDsdShift = 8;
 
 struct BlockHeader {
   uint32_t blockSize = 0;     // ckSize + 8: the whole block
@@ -80,8 +89,14 @@ constexpr size_t kSubBlockWindow = 4096;
 constexpr size_t kBackWindow = 64 * 1024;
 constexpr uint64_t kMostBackSearch = 512 * 1024;
 
-// Channel count and custom sample rate from the first block's sub-blocks.
-void readSubBlocks(ByteReader r, uint32_t& channels, uint32_t& sampleRate) {
+// What the first block's sub-blocks add to its header.
+struct SubBlockFields {
+  uint32_t channels = 0;
+  uint32_t sampleRate = 0;  // a custom rate, else the header's
+  uint32_t dsdShift = 0;
+};
+
+void readSubBlocks(ByteReader r, SubBlockFields& out) {
   for (int i = 0; i < kMaxSubBlocks && r.has(2); ++i) {
     uint8_t id = r.u8();
     uint32_t words = r.u8();
@@ -91,12 +106,15 @@ void readSubBlocks(ByteReader r, uint32_t& channels, uint32_t& sampleRate) {
     if (r.failed()) return;
     switch (id & kIdMask) {
       case kIdChannelInfo:
-        if (length >= 1 && r.has(1)) channels = r.here()[0];
+        if (length >= 1 && r.has(1)) out.channels = r.here()[0];
+        break;
+      case kIdDsdBlock:
+        if (length >= 1 && r.has(1)) out.dsdShift = r.here()[0];
         break;
       case kIdSampleRate:
         if (length >= 3 && r.has(3)) {
           ByteReader body(r.here(), std::min<size_t>(length, r.remaining()));
-          sampleRate = body.le24() | (length >= 4 && body.has(1) ? uint32_t(body.u8()) << 24 : 0);
+          out.sampleRate = body.le24() | (length >= 4 && body.has(1) ? uint32_t(body.u8()) << 24 : 0);
         }
         break;
       default:
@@ -143,16 +161,24 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   StreamInfo s;
   s.kind = StreamKind::Audio;
   s.codec = (first.flags & kHybridFlag) ? "WavPack hybrid" : "WavPack";
+  SubBlockFields fields;
   uint32_t rateIndex = first.flags >> kRateLsb & kRateMask;
-  if (rateIndex < std::size(kSampleRates)) s.sampleRate = kSampleRates[rateIndex];
-  uint32_t channels = (first.flags & kMonoFlag) ? 1 : 2;
+  if (rateIndex < std::size(kSampleRates)) fields.sampleRate = kSampleRates[rateIndex];
+  fields.channels = (first.flags & kMonoFlag) ? 1 : 2;
   // The file ends inside its first block.
   if (first.blockSize > src.size()) info.truncated = true;
   std::vector<uint8_t> block =
       src.read(kBlockHeaderSize, std::min<size_t>(first.blockSize - kBlockHeaderSize, kSubBlockWindow));
-  readSubBlocks(ByteReader(block.data(), block.size()), channels, s.sampleRate);
-  s.channels = channels;
+  readSubBlocks(ByteReader(block.data(), block.size()), fields);
+  s.channels = fields.channels;
+  s.sampleRate = fields.sampleRate;
+  // The rate the sample counts are counted at.
+  uint64_t countRate = fields.sampleRate;
   if (first.flags & kDsdFlag) {
+    countRate = fields.dsdShift <= kMaxDsdShift ? countRate << fields.dsdShift : 0;
+    uint64_t dsdRate = countRate * kDsdSamplesPerByte;
+    s.sampleRate = dsdRate <= UINT32_MAX ? static_cast<uint32_t>(dsdRate) : 0;
+    s.profile = dsdRateName(s.sampleRate);
     s.bitDepth = 1;
   } else if (first.flags & kFloatFlag) {
     s.bitDepth = 32;
@@ -171,8 +197,8 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
     uint64_t fromLast = 0;
     if (!totalKnown && lastBlockEnd(src, 0, end, fromLast)) totalSamples = fromLast;
   }
-  if (totalSamples && s.sampleRate) {
-    s.duration = double(totalSamples) / s.sampleRate;
+  if (totalSamples && countRate) {
+    s.duration = double(totalSamples) / countRate;
     info.duration = s.duration;
   }
   info.streams.push_back(s);

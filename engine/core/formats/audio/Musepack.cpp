@@ -1,0 +1,126 @@
+// Musepack: SV8 files ("MPCK") are packets: the stream header, ReplayGain
+// and encoder info come before the first audio packet and a stream-end
+// packet closes the stream. SV7 files have one header after "MP+", SV4 to
+// SV6 files a few words without a signature. APEv2 and ID3v1 tags sit at
+// the end, and some writers put an ID3v2 tag before the stream.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "../../Rates.h"
+#include "../../Tags.h"
+#include "../Formats.h"
+#include "../tags/AudioTags.h"
+#include "MusepackHeader.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr size_t kMagicSize = 4;
+// Packets looked at before the first audio packet; mpcenc writes four.
+constexpr int kMaxHeaderPackets = 32;
+// A packet header: two key bytes and at most nine size bytes.
+constexpr size_t kPacketHeaderWindow = 11;
+// Payload bytes read of the packets decoded: all of SH, RG and EI.
+constexpr size_t kMaxPayloadRead = 64;
+// The stream-end packet: its key and a size of three.
+constexpr uint8_t kStreamEnd[3] = {'S', 'E', 3};
+constexpr size_t kGainText = 32;
+
+// Walks the packets from the magic to the first audio packet; false when no
+// stream header came first. `stop` is where the walk ended: the first audio
+// packet, or the end of the file.
+bool readSv8Headers(MediaSource& src, uint64_t start, MusepackStream& stream, uint64_t& stop) {
+  uint64_t pos = start + kMagicSize;
+  bool haveHeader = false;
+  for (int i = 0; i < kMaxHeaderPackets && pos < src.size(); ++i) {
+    std::vector<uint8_t> h = src.read(pos, kPacketHeaderWindow);
+    Sv8Packet packet;
+    if (!readSv8Packet(h.data(), h.size(), packet)) break;
+    std::string key = packet.key;
+    if (key == "AP" || key == "SE") break;
+    std::vector<uint8_t> payload = src.read(pos + packet.headerBytes, static_cast<size_t>(
+        std::min<uint64_t>(packet.size - packet.headerBytes, kMaxPayloadRead)));
+    if (key == "SH" && !haveHeader) {
+      haveHeader = readSv8StreamHeader(payload.data(), payload.size(), stream);
+      if (!haveHeader) break;
+    } else if (key == "RG") {
+      readSv8ReplayGain(payload.data(), payload.size(), stream);
+    } else if (key == "EI") {
+      readSv8EncoderInfo(payload.data(), payload.size(), stream);
+    }
+    if (packet.size > src.size() - pos) {
+      pos = src.size();
+      break;
+    }
+    pos += packet.size;
+  }
+  stop = pos;
+  return haveHeader;
+}
+
+std::string gainText(double db) {
+  char text[kGainText];
+  std::snprintf(text, sizeof text, "%+.2f dB", db);
+  return text;
+}
+
+// What the stream gives, after the tags (which win over ReplayGain packets).
+void describe(const MusepackStream& m, uint64_t audioBytes, MediaInfo& info) {
+  info.container = "Musepack";
+  StreamInfo s;
+  s.kind = StreamKind::Audio;
+  s.codec = "Musepack SV" + std::to_string(m.version);
+  s.profile = musepackProfileName(m.profile);
+  s.sampleRate = m.sampleRate;
+  s.channels = m.channels;
+  if (m.samples && m.sampleRate) s.duration = double(m.samples) / m.sampleRate;
+  s.bitRate = bitRateOf(audioBytes, s.duration);
+  info.duration = s.duration;
+  info.streams.push_back(s);
+  if (m.trackGainSet) addTag(info, "replaygain_track_gain", gainText(m.trackGain));
+  if (m.albumGainSet) addTag(info, "replaygain_album_gain", gainText(m.albumGain));
+}
+
+// The stream's first bytes, after any ID3v2 tag: the magic or the SV4 to SV6
+// words; false when none of them is there.
+bool readStart(MediaSource& src, uint64_t at, MusepackStream& m, bool& sv8) {
+  std::vector<uint8_t> h = src.read(at, kMusepackSv7HeaderSize);
+  sv8 = h.size() >= kMagicSize && std::memcmp(h.data(), "MPCK", kMagicSize) == 0;
+  if (sv8) return true;
+  return readMusepackSv7(h.data(), h.size(), m) || readMusepackOld(h.data(), h.size(), src.size() - at, m);
+}
+
+}  // namespace
+
+bool parseMusepack(MediaSource& src, uint32_t, MediaInfo& info) {
+  const auto& probe = src.head(kProbeWindow);
+  if (probe.size() < kMusepackOldHeaderSize) return false;
+  bool tagged = std::memcmp(probe.data(), "ID3", 3) == 0;
+  LeadingTags lead = tagged ? readLeadingTags(src, nullptr) : LeadingTags();
+  MusepackStream m;
+  bool sv8 = false;
+  if (lead.pastEnd || !readStart(src, lead.end, m, sv8)) return false;
+  uint64_t audioStart = lead.end + (m.version == 7 ? kMusepackSv7HeaderSize : 0);
+  if (sv8 && !readSv8Headers(src, lead.end, m, audioStart)) {
+    // The magic says Musepack; the stream header is damaged or cut off.
+    info.container = "Musepack";
+    info.truncated = audioStart >= src.size();
+    return true;
+  }
+  if (lead.any) readLeadingTags(src, &info);
+  uint64_t audioEnd = readTrailingTags(src, audioStart, info);
+  if (sv8) {
+    // A whole stream ends with its stream-end packet.
+    uint8_t last[sizeof kStreamEnd];
+    bool closed = audioEnd - audioStart >= sizeof last && src.readExact(audioEnd - sizeof last, last, sizeof last) &&
+                  std::memcmp(last, kStreamEnd, sizeof last) == 0;
+    info.truncated = !closed;
+  }
+  describe(m, audioEnd - audioStart, info);
+  return true;
+}
+
+}  // namespace qrn

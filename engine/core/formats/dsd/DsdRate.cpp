@@ -1,0 +1,19 @@
+#include "DsdRate.h"
+
+namespace qrn {
+
+namespace {
+
+constexpr uint32_t kBaseRates[] = {44100, 48000};
+constexpr uint32_t kMultiples[] = {64, 128, 256, 512, 1024};
+
+}  // namespace
+
+std::string dsdRateName(uint32_t rate) {
+  for (uint32_t base : kBaseRates)
+    for (uint32_t multiple : kMultiples)
+      if (rate == base * multiple) return "DSD" + std::to_string(multiple);
+  return "";
+}
+
+}  // namespace qrn
