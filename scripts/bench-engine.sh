@@ -48,7 +48,7 @@ bash "$root/tests/media/make-large-media.sh" "$dir/large" > "$dir/large.log" 2>&
 
 files=("$dir/1m.wav" "$dir/1g.wav" "$dir/1m.mpg" "$dir/1g.mpg")
 while IFS= read -r f; do files+=("$f"); done < <(
-  find "$dir/large" -type f ! -name '*.ffprobe' ! -name '*.stamp' ! -name '*.delay' | sort)
+  find "$dir/large" -type f ! -name '*.ffprobe' ! -name '*.stamp' ! -name '*.delay' ! -name '*.override' | sort)
 
 args=()
 for f in "${files[@]}"; do

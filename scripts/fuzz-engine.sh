@@ -21,7 +21,7 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$build/bin/enginecore_tests" -
 # The corpus grows in the build folder; the fixtures stay untouched.
 corpus=$build/corpus
 mkdir -p "$corpus" "$build/artifacts"
-find "$root/tests/media" -type f ! -name '*.ffprobe' ! -name '*.delay' ! -name '*.sh' -exec cp -n {} "$corpus/" \;
+find "$root/tests/media" -type f ! -name '*.ffprobe' ! -name '*.delay' ! -name '*.override' ! -name '*.sh' -exec cp -n {} "$corpus/" \;
 
 # -max_len covers the head windows of the small fixtures; the reads past it are
 # covered by the core tests on spliced gigabyte files.

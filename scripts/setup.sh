@@ -8,7 +8,7 @@ need_install=0
 have() { command -v "$1" >/dev/null 2>&1; }
 
 for tool in i686-w64-mingw32-g++-posix cmake ninja wine Xvfb qemu-i386-static xdpyinfo \
-            ffmpeg ffprobe wavpack clang-14 hyperfine zip unzip python3; do
+            ffmpeg ffprobe wavpack mpcenc clang-14 hyperfine zip unzip python3; do
   have "$tool" || need_install=1
 done
 [ -f /usr/lib/i386-linux-gnu/wine/i386-unix/ntdll.so ] || need_install=1
@@ -33,7 +33,7 @@ if [ "$need_install" = 1 ]; then
   apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make ninja-build \
     wine wine32:i386 wine64 xvfb xauth x11-utils \
-    googletest ffmpeg wavpack clang-14 libclang-rt-14-dev hyperfine zip unzip \
+    googletest ffmpeg wavpack musepack-tools clang-14 libclang-rt-14-dev hyperfine zip unzip \
     python3 locales >/dev/null
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP.utf8$'; then
     sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen

@@ -21,6 +21,9 @@
 // have to be analysed without a crash and within the text budget.
 // WavPack files are analysed with kWavPackMetaSeek, as their length may only be
 // known from the last block.
+// Where ffprobe is plainly wrong about a fixture, <name>.override holds the
+// right fields in the same form, after "#" lines that say why; they replace
+// ffprobe's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +72,13 @@ const NameMap kFormats[] = {
     {"tta", {"TTA"}},
     {"au", {"AU"}},
     {"mxf", {"MXF"}},
+    {"ape", {"APE"}},
+    {"mpc", {"Musepack"}},
+    {"mpc8", {"Musepack"}},
+    {"tak", {"TAK"}},
+    {"dsf", {"DSF"}},
+    {"iff", {"DSDIFF"}},
+    {"dv", {"DV"}},
 };
 
 const NameMap kCodecs[] = {
@@ -91,6 +101,9 @@ const NameMap kCodecs[] = {
     {"subrip", {"SubRip", "SRT"}}, {"ass", {"ASS", "SSA"}}, {"mov_text", {"Timed Text", "tx3g"}},
     {"webvtt", {"WebVTT"}}, {"dvd_subtitle", {"VobSub", "DVD"}}, {"hdmv_pgs_subtitle", {"PGS"}},
     {"dvb_subtitle", {"DVB"}},
+    {"ape", {"Monkey's Audio"}}, {"musepack7", {"Musepack SV7"}}, {"musepack8", {"Musepack SV8"}},
+    {"dsd_lsbf_planar", {"DSD"}}, {"dsd_msbf_planar", {"DSD"}}, {"dsd_lsbf", {"DSD"}}, {"dsd_msbf", {"DSD"}},
+    {"dst", {"DST"}}, {"dvvideo", {"DV"}},
     // An MP4 chapter track: QuickTime text that ffprobe lists as data.
     {"bin_data", {"Timed Text"}},
 };
@@ -113,7 +126,7 @@ Fields readFlat(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos || line[0] == '#') continue;
     std::string value = line.substr(eq + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     fields[line.substr(0, eq)] = value;
@@ -192,6 +205,12 @@ TEST_P(Conformance, MatchesFfprobe) {
 
   Fields f = readFlat(path + ".ffprobe");
   ASSERT_FALSE(f.empty()) << "no ffprobe fields for " << name;
+  if (std::ifstream fixes{path + ".override"}) {
+    std::string why;
+    std::getline(fixes, why);
+    EXPECT_EQ(why.rfind("# ", 0), 0u) << name << ".override does not say why";
+    for (const auto& [key, value] : readFlat(path + ".override")) f[key] = value;
+  }
   ASSERT_TRUE(info.recognised) << text;
   EXPECT_TRUE(namesMatch(kFormats, std::size(kFormats), f["format.format_name"], info.container))
       << f["format.format_name"] << " vs " << info.container;

@@ -18,7 +18,8 @@ std::vector<std::string> fixturesIn(const std::string& dir) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
     std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || ext == ".ffprobe" || ext == ".delay" || ext == ".sh" || ext == ".stamp")
+    if (!entry.is_regular_file() || ext == ".ffprobe" || ext == ".delay" || ext == ".sh" || ext == ".stamp" ||
+        ext == ".override")
       continue;
     names.push_back(entry.path().filename().string());
   }

@@ -14,7 +14,7 @@ namespace qrn::test {
 
 // Absolute path of tests/media.
 std::string mediaDir();
-// The media fixtures (not the .ffprobe/.delay/.sh files beside them), sorted.
+// The media fixtures (not the .ffprobe/.delay/.override/.sh files beside them), sorted.
 std::vector<std::string> mediaFixtures();
 // Folder of the large fixtures built at test time (QRN_LARGE_MEDIA_DIR);
 // empty when the run has none.

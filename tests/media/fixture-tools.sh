@@ -36,3 +36,10 @@ patch() {  # patch <from> <to> <offset> <printf bytes>
 byte() { printf "\\x$(printf %02x $(($1 & 255)))"; }
 le32() { byte $1; byte $(($1 >> 8)); byte $(($1 >> 16)); byte $(($1 >> 24)); }
 be32() { byte $(($1 >> 24)); byte $(($1 >> 16)); byte $(($1 >> 8)); byte $1; }
+
+# Where ffprobe is plainly wrong about a fixture: the fields the conformance
+# test takes instead of its, after a comment saying why.
+override() {  # override <name> <why> <field=value...>
+  local name=$1 why=$2; shift 2
+  { echo "# $why"; printf '%s\n' "$@"; } > "$name.override"
+}
