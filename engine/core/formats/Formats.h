@@ -64,8 +64,10 @@ bool mxfSignature(const uint8_t* head, size_t n);
 bool parseMxf(MediaSource& src, MediaInfo& info);
 bool mp4Signature(const uint8_t* head, size_t n);
 bool parseMp4(MediaSource& src, MediaInfo& info);
-// dv/
+// dv/, dsd/
 bool parseDv(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseDsf(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool parseDsdiff(MediaSource& src, uint32_t flags, MediaInfo& info);
 // mpeg/: a transport stream is found by its packet syncs.
 bool mpegPsSignature(const uint8_t* head, size_t n);
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info);
@@ -100,6 +102,8 @@ inline constexpr FormatEntry kFormats[] = {
     {nullptr, parseTak},
     {nullptr, parseMusepack},
     {nullptr, parseDv},
+    {nullptr, parseDsf},
+    {nullptr, parseDsdiff},
     {oggSignature, parseOgg},         {matroskaSignature, parseMatroska}, {asfSignature, parseAsf},
     {flvSignature, parseFlv},         {mp4Signature, parseMp4},       {nullptr, parseMpegTs},
     {mpegPsSignature, parseMpegPs},   {nullptr, parseAdts},           {nullptr, parseAc3},

@@ -177,9 +177,7 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   if (first.flags & kDsdFlag) {
     countRate = fields.dsdShift <= kMaxDsdShift ? countRate << fields.dsdShift : 0;
     uint64_t dsdRate = countRate * kDsdSamplesPerByte;
-    s.sampleRate = dsdRate <= UINT32_MAX ? static_cast<uint32_t>(dsdRate) : 0;
-    s.profile = dsdRateName(s.sampleRate);
-    s.bitDepth = 1;
+    setDsdRate(s, dsdRate <= UINT32_MAX ? static_cast<uint32_t>(dsdRate) : 0);
   } else if (first.flags & kFloatFlag) {
     s.bitDepth = 32;
   } else {

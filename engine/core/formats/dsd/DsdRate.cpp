@@ -16,4 +16,10 @@ std::string dsdRateName(uint32_t rate) {
   return "";
 }
 
+void setDsdRate(StreamInfo& s, uint32_t rate) {
+  s.sampleRate = rate;
+  s.profile = dsdRateName(rate);
+  s.bitDepth = 1;
+}
+
 }  // namespace qrn
