@@ -8,7 +8,8 @@ filler that need not decode (the figures live in the headers).
 
 Kinds and their keys (defaults in brackets):
   ape     version [3990] level [2000] rate [44100] channels [2] bits [16]
-          frames [2] final [4410] (blocks in the last frame)
+          frames [2] final [4410] (blocks in the last frame) data [0] (bytes of
+          frame data; 0: a few hundred bytes a frame)
   tak     rate [44100] channels [2] bits [16] samples [88200] framesize [3]
           (the frame-duration code) lastframe [0] (1: write LAST_FRAME)
   sv7     rate [44100] frames [40] profile [10] gapless [1] last [500]
@@ -16,6 +17,7 @@ Kinds and their keys (defaults in brackets):
   dsdiff  rate [2822400] channels [2] samples [262144] dst [0] (DST frames
           instead of DSD data) comment [] (a COMT general comment) diin [0]
           (1: title and artist in DIIN)
+Runs of filler beyond a megabyte are left as sparse holes.
 Tags, for every kind: title, artist, album; where they go with tags=
   apev2 (at the end), id3v2 (at the start; DSF: where its metadata pointer
   says; DSDIFF: an "ID3 " chunk), id3v2+id3v1, none [none].
@@ -55,6 +57,32 @@ def id3v1(tags):
     return b"TAG" + field("title") + field("artist") + field("album") + b"2026" + bytes(30) + b"\xff"
 
 
+class Hole:
+    """n bytes of one value; left as a sparse hole when large."""
+
+    def __init__(self, n, fill=0):
+        self.n, self.fill = n, fill
+
+
+SPARSE = 1 << 20
+
+
+def size_of(parts):
+    return sum(p.n if isinstance(p, Hole) else len(p) for p in parts)
+
+
+def write(out, parts):
+    with open(out, "wb") as f:
+        for p in parts:
+            if isinstance(p, Hole) and p.n > SPARSE:
+                f.seek(p.n, 1)
+            elif isinstance(p, Hole):
+                f.write(bytes([p.fill]) * p.n)
+            else:
+                f.write(p)
+        f.truncate()
+
+
 def filler(n, seed):
     out = bytearray()
     x = seed or 1
@@ -85,9 +113,12 @@ def ape(a):
     frames, final = a["frames"], a["final"]
     bpf = ape_blocks_per_frame(version, level)
     total = (frames - 1) * bpf + final
-    wav = wav_header(rate, channels, bits, total * channels * bits // 8)
-    frame_bytes = [filler(400 + 8 * i, i + 7) for i in range(frames)]
-    data = b"".join(frame_bytes)
+    wav = wav_header(rate, channels, bits, min(total * channels * bits // 8, 0xFFFFFFFF - 36))
+    if a["data"]:
+        frame_bytes = [Hole(a["data"] // frames)] * frames
+    else:
+        frame_bytes = [filler(400 + 8 * i, i + 7) for i in range(frames)]
+    data = size_of(frame_bytes)
     if version >= 3980:
         head = 52 + 24
         seek_bytes = 4 * frames
@@ -95,11 +126,12 @@ def ape(a):
         seek, pos = [], first
         for f in frame_bytes:
             seek.append(pos)
-            pos += len(f)
-        descriptor = b"MAC " + struct.pack("<HHIIIIIII", version, 0, 52, 24, seek_bytes, len(wav), len(data), 0, 0)
+            pos += size_of([f])
+        descriptor = b"MAC " + struct.pack("<HHIIIIIII", version, 0, 52, 24, seek_bytes, len(wav),
+                                           data & 0xFFFFFFFF, data >> 32, 0)
         descriptor += filler(16, 3)  # MD5
         header = struct.pack("<HHIIIHHI", level, 0, bpf, final, frames, bits, channels, rate)
-        body = descriptor + header + struct.pack("<%dI" % frames, *seek) + wav + data
+        return [descriptor + header + struct.pack("<%dI" % frames, *seek) + wav] + frame_bytes
     else:
         flags = 2 | 4 | 16  # CRC, a peak level, the seek element count
         flags |= {8: 1, 24: 8}.get(bits, 0)
@@ -109,11 +141,10 @@ def ape(a):
         seek, pos = [], first
         for f in frame_bytes:
             seek.append(pos)
-            pos += len(f)
+            pos += size_of([f])
         header = b"MAC " + struct.pack("<HHHHIIIII", version, level, flags, channels, rate, len(wav), 0, frames, final)
         header += struct.pack("<II", 32767, frames)
-        body = header + wav + struct.pack("<%dI" % frames, *seek) + bytes(seek_bits) + data
-    return body
+        return [header + wav + struct.pack("<%dI" % frames, *seek) + bytes(seek_bits)] + frame_bytes
 
 
 def crc24(data):
@@ -151,7 +182,7 @@ def tak(a):
         # The last frame: its position from the first frame and its size, 40
         # and 24 bits.
         out += meta(7, (len(frames) - 300 | 300 << 40).to_bytes(8, "little"))
-    return out + tail + frames
+    return [out + tail + frames]
 
 
 def sv7(a):
@@ -163,20 +194,20 @@ def sv7(a):
         a["gapless"] << 31 | a["last"] << 20,
         0x71 << 24,  # encoder 1.13
     ]
-    return b"MP+\x17" + struct.pack("<6I", *words) + filler(200 * a["frames"] // 10, 13)
+    return [b"MP+\x17" + struct.pack("<6I", *words) + filler(200 * a["frames"] // 10, 13)]
 
 
 def dsf(a, meta):
     rate, channels, samples = a["rate"], a["channels"], a["samples"]
     block = 4096
     per_channel = -(-samples // 8 // block) * block
-    data = b"\x69" * (per_channel * channels)
+    data = Hole(per_channel * channels, 0x69)
     fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, {1: 1, 2: 2, 6: 6}[channels], channels, rate, 1,
                                 samples, block, 0)
-    data_chunk = b"data" + struct.pack("<Q", 12 + len(data)) + data
-    size = 28 + len(fmt) + len(data_chunk)
+    size = 28 + len(fmt) + 12 + data.n
     pointer = size if meta else 0
-    return b"DSD " + struct.pack("<QQQ", 28, size + len(meta), pointer) + fmt + data_chunk + meta
+    return [b"DSD " + struct.pack("<QQQ", 28, size + len(meta), pointer) + fmt + b"data" +
+            struct.pack("<Q", 12 + data.n), data, meta]
 
 
 def chunk(cid, body):
@@ -199,8 +230,11 @@ def dsdiff(a, id3, tags):
         for i in range(frames):
             dst += chunk(b"DSTF", filler(100 + i % 7, i + 1))
         body += chunk(b"DST ", dst)
-    else:
-        body += chunk(b"DSD ", b"\x69" * (samples // 8 * channels))
+    parts = [body]
+    if not a["dst"]:
+        n = samples // 8 * channels
+        parts += [b"DSD " + struct.pack(">Q", n), Hole(n, 0x69), bytes(n & 1)]
+    body = b""
     if a["comment"]:
         text = a["comment"].encode()
         body += chunk(b"COMT", struct.pack(">HHBBBBHHI", 1, 2026, 1, 2, 3, 4, 0, 0, len(text)) + text +
@@ -211,11 +245,12 @@ def dsdiff(a, id3, tags):
         body += chunk(b"DIIN", chunk(b"DIAR", counted(t["artist"])) + chunk(b"DITI", counted(t["title"])))
     if id3:
         body += chunk(b"ID3 ", id3)
-    return b"FRM8" + struct.pack(">Q", len(body)) + body
+    parts.append(body)
+    return [b"FRM8" + struct.pack(">Q", size_of(parts))] + parts
 
 
 DEFAULTS = {
-    "ape": dict(version=3990, level=2000, rate=44100, channels=2, bits=16, frames=2, final=4410),
+    "ape": dict(version=3990, level=2000, rate=44100, channels=2, bits=16, frames=2, final=4410, data=0),
     "tak": dict(rate=44100, channels=2, bits=16, samples=88200, framesize=3, lastframe=0),
     "sv7": dict(rate=44100, frames=40, profile=10, gapless=1, last=500),
     "dsf": dict(rate=2822400, channels=2, samples=262144),
@@ -236,13 +271,12 @@ def main(argv):
     trail = apev2(tags) if where == "apev2" else b""
     trail += id3v1(tags) if where.endswith("id3v1") else b""
     if kind == "dsf":
-        body = dsf(a, lead + trail)
+        parts = dsf(a, lead + trail)
     elif kind == "dsdiff":
-        body = dsdiff(a, lead, tags)
+        parts = dsdiff(a, lead, tags)
     else:
-        body = lead + {"ape": ape, "tak": tak, "sv7": sv7}[kind](a) + trail
-    with open(out, "wb") as f:
-        f.write(body)
+        parts = [lead] + {"ape": ape, "tak": tak, "sv7": sv7}[kind](a) + [trail]
+    write(out, parts)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Large lossless, DSD and DV shapes, written into OUT with the .ffprobe (and
+# the .override where ffprobe is wrong) beside each: a 5 GiB DSF (DSD256)
+# whose ID3v2 tag sits at the end where its metadata pointer says, a 5 GiB
+# DSDIFF (DSD128) with its comment and ID3 chunks behind the sound data, a
+# 1 GiB Monkey's Audio file with its APEv2 tag at the end, and 1 GB of PAL
+# DV frames. The gigabytes are sparse.
+# Usage: tests/media/large/lossless.sh OUT
+set -euo pipefail
+out=${1:?usage: lossless.sh OUT}
+shapes="python3 $(cd "$(dirname "$0")/.." && pwd)/tools/lossless_shapes.py"
+mkdir -p "$out"
+cd "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+probe() { ffprobe -v error -show_format -show_streams -of flat "$1" > "$1.ffprobe"; }
+override() {  # override <name> <why> <field=value...>
+  local name=$1 why=$2; shift 2
+  { echo "# $why"; printf '%s\n' "$@"; } > "$name.override"
+}
+dsdRate="ffprobe gives the DSD rate divided by 8 (the rate of the PCM it decodes to)"
+gib=$((1024 * 1024 * 1024))
+
+name=dsf-dsd256-5gib-id3-at-end.dsf
+$shapes dsf rate=11289600 samples=$((5 * gib / 2 * 8)) tags=id3v2 title="Five gigabytes" $name
+probe $name
+override $name "$dsdRate" streams.stream.0.sample_rate=11289600
+
+name=dff-dsd128-5gib-comment-id3-after.dff
+$shapes dsdiff rate=5644800 samples=$((5 * gib / 2 * 8)) comment="Behind the sound" tags=id3v2 \
+  title="Five gigabytes" $name
+probe $name
+override $name "$dsdRate" streams.stream.0.sample_rate=5644800
+
+name=ape-399-1gib-apev2-at-end.ape
+$shapes ape level=3000 frames=1076 final=100000 data=$gib tags=apev2 title="One gigabyte" $name
+probe $name
+
+# One PAL frame of ffmpeg's, then 6999 sparse ones.
+name=dv-pal-1gb.dv
+ffmpeg -v error -y -f lavfi -i "testsrc=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+  -t 0.04 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -fflags +bitexact -f dv $name
+truncate -s $((7000 * 144000)) $name
+probe $name
