@@ -2,9 +2,9 @@
 # Large lossless, DSD and DV shapes, written into OUT with the .ffprobe (and
 # the .override where ffprobe is wrong) beside each: a 5 GiB DSF (DSD256)
 # whose ID3v2 tag sits at the end where its metadata pointer says, a 5 GiB
-# DSDIFF (DSD128) with its comment and ID3 chunks behind the sound data, a
-# 1 GiB Monkey's Audio file with its APEv2 tag at the end, and 1 GB of PAL
-# DV frames. The gigabytes are sparse.
+# DSDIFF (DSD128) with its comment and ID3 chunks behind the sound data,
+# Monkey's Audio, TAK and Musepack SV7 files of 1 GiB each with its APEv2 tag
+# at the end, and 1 GB of PAL DV frames. The gigabytes are sparse.
 # Usage: tests/media/large/lossless.sh OUT
 set -euo pipefail
 out=${1:?usage: lossless.sh OUT}
@@ -42,4 +42,12 @@ name=dv-pal-1gb.dv
 ffmpeg -v error -y -f lavfi -i "testsrc=size=720x576:rate=25" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
   -t 0.04 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ac 2 -fflags +bitexact -f dv $name
 truncate -s $((7000 * 144000)) $name
+probe $name
+
+name=tak-1gib-apev2-at-end.tak
+$shapes tak samples=$((44100 * 6000)) data=$gib tags=apev2 title="One gigabyte" $name
+probe $name
+
+name=mpc-sv7-1gib-apev2-at-end.mpc
+$shapes sv7 frames=$((44100 * 6000 / 1152)) last=1000 data=$gib tags=apev2 title="One gigabyte" $name
 probe $name

@@ -12,7 +12,9 @@ Kinds and their keys (defaults in brackets):
           frame data; 0: a few hundred bytes a frame)
   tak     rate [44100] channels [2] bits [16] samples [88200] framesize [3]
           (the frame-duration code) lastframe [0] (1: write LAST_FRAME)
+          data [0] (bytes of frames after the first few)
   sv7     rate [44100] frames [40] profile [10] gapless [1] last [500]
+          data [0] (bytes of frames; 0: 20 a frame)
   dsf     rate [2822400] channels [2] samples [262144]
   dsdiff  rate [2822400] channels [2] samples [262144] dst [0] (DST frames
           instead of DSD data) comment [] (a COMT general comment) diin [0]
@@ -174,6 +176,7 @@ def tak(a):
     info = lsb_bits([(2, 6), (0, 4), (a["framesize"], 4), (a["samples"], 35), (0, 3),
                      (a["rate"] - 6000, 18), (a["bits"] - 8, 5), (a["channels"] - 1, 4), (0, 1)])
     frames = b"\xff\xa0" + filler(900, 11)
+    hole = [Hole(a["data"])] if a["data"] else []
     tail = meta(4, bytes([0x00, 0x03, 0x02, 0x00]))  # encoder 2.3.0
     tail += meta(6, filler(16, 5))  # MD5
     tail += struct.pack("<I", 0)  # END
@@ -182,7 +185,7 @@ def tak(a):
         # The last frame: its position from the first frame and its size, 40
         # and 24 bits.
         out += meta(7, (len(frames) - 300 | 300 << 40).to_bytes(8, "little"))
-    return [out + tail + frames]
+    return [out + tail + frames] + hole
 
 
 def sv7(a):
@@ -194,7 +197,8 @@ def sv7(a):
         a["gapless"] << 31 | a["last"] << 20,
         0x71 << 24,  # encoder 1.13
     ]
-    return [b"MP+\x17" + struct.pack("<6I", *words) + filler(200 * a["frames"] // 10, 13)]
+    frames = Hole(a["data"]) if a["data"] else filler(200 * a["frames"] // 10, 13)
+    return [b"MP+\x17" + struct.pack("<6I", *words), frames]
 
 
 def dsf(a, meta):
@@ -251,8 +255,8 @@ def dsdiff(a, id3, tags):
 
 DEFAULTS = {
     "ape": dict(version=3990, level=2000, rate=44100, channels=2, bits=16, frames=2, final=4410, data=0),
-    "tak": dict(rate=44100, channels=2, bits=16, samples=88200, framesize=3, lastframe=0),
-    "sv7": dict(rate=44100, frames=40, profile=10, gapless=1, last=500),
+    "tak": dict(rate=44100, channels=2, bits=16, samples=88200, framesize=3, lastframe=0, data=0),
+    "sv7": dict(rate=44100, frames=40, profile=10, gapless=1, last=500, data=0),
     "dsf": dict(rate=2822400, channels=2, samples=262144),
     "dsdiff": dict(rate=2822400, channels=2, samples=262144, dst=0, comment="", diin=0),
 }
