@@ -4,7 +4,8 @@
 # whose ID3v2 tag sits at the end where its metadata pointer says, a 5 GiB
 # DSDIFF (DSD128) with its comment and ID3 chunks behind the sound data,
 # Monkey's Audio, TAK and Musepack SV7 files of 1 GiB each with its APEv2 tag
-# at the end, and 1 GB of PAL DV frames. The gigabytes are sparse.
+# at the end, 1 GB of PAL DV frames, five minutes of Musepack SV8 from mpcenc
+# and ten minutes of WavPack DSD. The gigabytes are sparse.
 # Usage: tests/media/large/lossless.sh OUT
 set -euo pipefail
 out=${1:?usage: lossless.sh OUT}
@@ -51,3 +52,18 @@ probe $name
 name=mpc-sv7-1gib-apev2-at-end.mpc
 $shapes sv7 frames=$((44100 * 6000 / 1152)) last=1000 data=$gib tags=apev2 title="One gigabyte" $name
 probe $name
+
+# Musepack SV8 from mpcenc: five minutes (packets of 64 frames).
+name=mpc-sv8-5min.mpc
+ffmpeg -v error -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=300" -ac 2 -c:a pcm_s16le "$tmp/long.wav"
+mpcenc --silent --overwrite --title "Five minutes" "$tmp/long.wav" $name
+probe $name
+override $name "ffprobe counts whole packets of 64 frames (1.67 s) and drops the last, partial one" \
+  format.duration=300.000000
+
+# WavPack DSD from a DSF of DSD64 for ten minutes.
+name=wavpack-dsd64-10min.wv
+$shapes dsf samples=$((2822400 * 600)) "$tmp/long.dsf"
+wavpack -q -y -w "Title=Ten minutes" "$tmp/long.dsf" -o $name 2>/dev/null
+probe $name
+override $name "$dsdRate" streams.stream.0.sample_rate=2822400
