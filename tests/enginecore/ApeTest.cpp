@@ -5,6 +5,7 @@
 
 #include "PieceFile.h"
 #include "TestBytes.h"
+#include "TestTagBytes.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/audio/ApeHeader.h"
@@ -113,15 +114,6 @@ TEST(ApeHeader, CompressionNames) {
   EXPECT_STREQ(apeCompressionName(4000), "Extra High");
   EXPECT_STREQ(apeCompressionName(5000), "Insane");
   EXPECT_EQ(apeCompressionName(2500), nullptr);
-}
-
-// An APEv2 footer and header around one item.
-Bytes apeTag(const std::string& key, const std::string& value) {
-  Bytes item = le32(uint32_t(value.size())) + le32(0) + text(key) + Bytes{0} + text(value);
-  auto frame = [&](uint32_t flags) {
-    return text("APETAGEX") + le32(2000) + le32(uint32_t(item.size() + 32)) + le32(1) + le32(flags) + Bytes(8, 0);
-  };
-  return frame(0xA0000000) + item + frame(0x80000000);
 }
 
 TEST(MonkeysAudio, WholeFiles) {

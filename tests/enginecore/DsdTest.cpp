@@ -6,6 +6,7 @@
 
 #include "PieceFile.h"
 #include "TestBytes.h"
+#include "TestTagBytes.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/dsd/DsdRate.h"
@@ -58,12 +59,6 @@ TEST(DsdiffText, Comments) {
   Bytes artist = be(7, 4) + text("Sänger");
   EXPECT_EQ(readDsdiffCountedText(artist.data(), artist.size()), "Sänger");
   EXPECT_EQ(readDsdiffCountedText(artist.data(), artist.size() - 1), "");
-}
-
-// ID3v2.3 with one TIT2 frame in Latin-1.
-Bytes id3Title(const std::string& title) {
-  Bytes frame = text("TIT2") + be(title.size() + 1, 4) + Bytes{0, 0, 0} + text(title);
-  return text("ID3") + Bytes{3, 0, 0} + be(frame.size(), 4) + frame;
 }
 
 // A DSF header: the DSD chunk, fmt and the data chunk's header.

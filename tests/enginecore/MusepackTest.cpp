@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestBytes.h"
+#include "TestTagBytes.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/audio/MusepackHeader.h"
@@ -178,12 +179,6 @@ Bytes sv8File(const Bytes& shPayload, bool closed) {
   Bytes out = text("MPCK") + packet("SH", shPayload) + packet("RG", rg) + packet("EI", ei) +
               packet("AP", Bytes(300, 0x55));
   return closed ? out + packet("SE", {}) : out;
-}
-
-// ID3v2.3 with one TIT2 frame in Latin-1.
-Bytes id3Title(const std::string& title) {
-  Bytes frame = text("TIT2") + be(title.size() + 1, 4) + Bytes{0, 0, 0} + text(title);
-  return text("ID3") + Bytes{3, 0, 0} + be(frame.size(), 4) + frame;
 }
 
 TEST(Musepack, WholeFiles) {
