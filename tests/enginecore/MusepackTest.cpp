@@ -197,6 +197,7 @@ TEST(Musepack, WholeFiles) {
       {"SV8 with a damaged stream header", sv8File(streamHeader(0, 2, 1000, 0, 9), true), "", -1, false, ""},
       {"SV5 without a signature", oldWords(5, 1, false, 101) + Bytes(40000, 0x33), "Musepack SV5", 100 * 1152 / 44100.0,
        false, ""},
+
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +218,15 @@ TEST(Musepack, WholeFiles) {
       EXPECT_EQ(tagOf(info, "replaygain_album_gain"), "+6.26 dB");
     }
   }
+}
+
+// SV4 to SV6 words have no signature: after an ID3v2 tag (junk before an MP3
+// stream) they are not taken for Musepack.
+TEST(Musepack, OldWordsOnlyAtTheStart) {
+  Bytes stream = oldWords(6, 1, false, 100) + Bytes(40000, 0x33);
+  MemoryFile plain(stream), tagged(id3Title("Junk") + stream);
+  EXPECT_EQ(analyzeMedia(plain, 0).container, "Musepack");
+  EXPECT_NE(analyzeMedia(tagged, 0).container, "Musepack");
 }
 
 }  // namespace

@@ -84,13 +84,15 @@ void describe(const MusepackStream& m, uint64_t audioBytes, MediaInfo& info) {
   if (m.albumGainSet) addTag(info, "replaygain_album_gain", gainText(m.albumGain));
 }
 
-// The stream's first bytes, after any ID3v2 tag: the magic or the SV4 to SV6
-// words; false when none of them is there.
+// The stream's first bytes, after any ID3v2 tag: the magic, or at the very
+// start of the file the SV4 to SV6 words (which have no signature that junk
+// after a tag could not imitate); false when none of them is there.
 bool readStart(MediaSource& src, uint64_t at, MusepackStream& m, bool& sv8) {
   std::vector<uint8_t> h = src.read(at, kMusepackSv7HeaderSize);
   sv8 = h.size() >= kMagicSize && std::memcmp(h.data(), "MPCK", kMagicSize) == 0;
   if (sv8) return true;
-  return readMusepackSv7(h.data(), h.size(), m) || readMusepackOld(h.data(), h.size(), src.size() - at, m);
+  return readMusepackSv7(h.data(), h.size(), m) ||
+         (at == 0 && readMusepackOld(h.data(), h.size(), src.size(), m));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ namespace {
 constexpr size_t kMagicSize = 4;
 // Objects looked at before END; an encoder writes about five.
 constexpr int kMaxObjects = 64;
-// Payload bytes read of STREAMINFO (with its channel layout) and LAST_FRAME.
-constexpr size_t kMaxPayloadRead = 64;
+// Payload bytes read of STREAMINFO (with its channel layout) and LAST_FRAME,
+// whose CRCs cover the whole payload; larger ones are damage.
+constexpr size_t kMaxPayloadRead = 1024;
 // LAST_FRAME: the frame's position (40 bits) and size (24 bits), and its CRC.
 constexpr size_t kLastFramePayload = 8 + kTakCrcSize;
 
