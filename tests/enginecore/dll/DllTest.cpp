@@ -106,6 +106,8 @@ TEST_F(Engine, AnalysesFilesUnderTheirFlags) {
       {L"wav-pcm16-mono.wav", 0, "Format: WAV\r\nFile size: 16044 bytes\r\n", 1},
       {L"wavpack-apev2.wv", 8, "Tag title: Sine", 1},
       {L"wavpack-unknown-length.wv", 8, "Duration: 00:00:02.000", 1},
+      // A stream's profile and DSD's one-bit rate reach the text.
+      {L"dsf-dsd64-id3.dsf", 0, "Stream 1: Audio, DSD (DSD64), 2822400 Hz, 2 channels, 1 bit", 1},
       // Each delay bit reaches the text (values from the fixture's .delay).
       {L"ps2-mp2-audio-500ms-late-bf2.mpg", 1, " 490 ", 1},
       {L"ps2-mp2-audio-500ms-late-bf2.mpg", 2, " 44098 ", 1},
