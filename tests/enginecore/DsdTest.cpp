@@ -213,7 +213,8 @@ TEST(WavPackDsd, RateShift) {
     double duration;  // negative: unknown
   } cases[] = {
       {"DSD64: 88200 shifted by 2", wavPackDsd(12, 352800, dsdBlock(2)), 2822400, "DSD64", 1.0},
-      {"DSD128: a custom 176400 shifted by 2", wavPackDsd(15, 705600, customRate + dsdBlock(2)), 5644800, "DSD128", 1.0},
+      {"DSD128: a custom 176400 shifted by 2", wavPackDsd(15, 705600, customRate + dsdBlock(2)), 5644800, "DSD128",
+       1.0},
       {"no DSD block: no shift", wavPackDsd(12, 88200, {}), 705600, "", 1.0},
       {"a damaged shift", wavPackDsd(12, 352800, dsdBlock(40)), 0, "", -1},
   };

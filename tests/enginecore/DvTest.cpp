@@ -142,7 +142,8 @@ TEST(DifFrame, NotAFrameStart) {
   wrongSection[6 * kDifBlockSize] = 0x9F;  // video where audio belongs
   laterSequence[kDifBlockSize + 1] = 0x17;
   secondChannel[1] = 0x0F;
-  for (const Bytes* b : {&wrongSection, &laterSequence, &secondChannel}) EXPECT_FALSE(isDifFrameStart(b->data(), b->size()));
+  for (const Bytes* b : {&wrongSection, &laterSequence, &secondChannel})
+    EXPECT_FALSE(isDifFrameStart(b->data(), b->size()));
   EXPECT_FALSE(isDifFrameStart(frame.data(), 8 * kDifBlockSize - 1));
 }
 

@@ -71,7 +71,8 @@ TakObjects readObjects(MediaSource& src, uint64_t start) {
 
 bool parseTak(MediaSource& src, uint32_t, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kMagicSize || (std::memcmp(probe.data(), "tBaK", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
+  if (probe.size() < kMagicSize ||
+      (std::memcmp(probe.data(), "tBaK", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
     return false;
   LeadingTags lead = readLeadingTags(src, nullptr);
   uint8_t magic[kMagicSize];
