@@ -26,8 +26,8 @@ const NamedLayout kLayouts[] = {
     {"Wave64", kWave64Chunks},
     {"Aiff", kAiffChunks},
     {"Caf", kCafChunks},
-    {"Dsdiff", {4, 8, true, false, 2}},
-    {"Dsf", {4, 8, false, true, 1}},
+    {"Dsdiff", kDsdiffChunks},
+    {"Dsf", kDsfChunks},
 };
 
 void PrintTo(const NamedLayout& l, std::ostream* os) { *os << l.name; }

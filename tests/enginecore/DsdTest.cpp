@@ -176,15 +176,17 @@ TEST(Dsdiff, TextChunks) {
   const struct {
     const char* name;
     Bytes extra;
+    bool appended;  // after the form's declared end, as taggers add it
     const char* title;
   } cases[] = {
-      {"DIIN alone", {}, "DII"},
-      {"an ID3 chunk too", chunk("ID3 ", id3Title("From ID3")), "From ID3"},
+      {"DIIN alone", {}, false, "DII"},
+      {"an ID3 chunk too", chunk("ID3 ", id3Title("From ID3")), false, "From ID3"},
+      {"an ID3 chunk appended", chunk("ID3 ", id3Title("Appended")), true, "Appended"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes all = body + c.extra;
-    MemoryFile file(form(all.size()) + all);
+    MemoryFile file(form(c.appended ? body.size() : all.size()) + all);
     MediaInfo info = analyzeMedia(file, 0);
     EXPECT_EQ(tagOf(info, "title"), c.title);
     EXPECT_EQ(tagOf(info, "artist"), "Anna");

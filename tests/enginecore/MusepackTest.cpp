@@ -220,6 +220,24 @@ TEST(Musepack, WholeFiles) {
   }
 }
 
+// The packets before the first audio packet are bounded; a file with more
+// says so, and one that reaches its stream header within the bound does not.
+TEST(Musepack, HeaderPacketBound) {
+  for (int padding : {30, 40}) {
+    SCOPED_TRACE(padding);
+    Bytes file = text("MPCK");
+    for (int i = 0; i < padding; ++i) file = file + packet("XX", Bytes(4, 0));
+    file = file + packet("SH", streamHeader(0, 2, 44100, 0)) + packet("AP", Bytes(8, 0)) + packet("SE", {});
+    MemoryFile f(file);
+    MediaInfo info = analyzeMedia(f, 0);
+    ASSERT_EQ(info.container, "Musepack");
+    bool bounded = padding >= 32;
+    EXPECT_EQ(info.streams.size(), bounded ? 0u : 1u);
+    EXPECT_EQ(info.leftOut,
+              bounded ? std::vector<std::string>{"packets after the first 32"} : std::vector<std::string>{});
+  }
+}
+
 // SV4 to SV6 words have no signature: after an ID3v2 tag (junk before an MP3
 // stream) they are not taken for Musepack.
 TEST(Musepack, OldWordsOnlyAtTheStart) {

@@ -119,5 +119,21 @@ TEST(Tak, WholeFiles) {
   }
 }
 
+// The objects before END are bounded; a file with more says so.
+TEST(Tak, ObjectBound) {
+  for (int padding : {60, 70}) {
+    SCOPED_TRACE(padding);
+    Bytes file = text("tBaK") + object(1, streamInfo({}));
+    for (int i = 0; i < padding; ++i) file = file + object(5, Bytes(2, 0));
+    file = file + le32(0) + Bytes{0xFF, 0xA0, 1, 2};
+    MemoryFile f(file);
+    MediaInfo info = analyzeMedia(f, 0);
+    ASSERT_EQ(info.streams.size(), 1u);
+    bool bounded = padding + 1 >= 64;
+    EXPECT_EQ(info.leftOut,
+              bounded ? std::vector<std::string>{"metadata objects after the first 64"} : std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace qrn::test

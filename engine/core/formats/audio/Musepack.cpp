@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../Rates.h"
@@ -29,13 +30,18 @@ constexpr size_t kMaxPayloadRead = 64;
 constexpr uint8_t kStreamEnd[3] = {'S', 'E', 3};
 constexpr size_t kGainText = 32;
 
-// Walks the packets from the magic to the first audio packet; false when no
-// stream header came first. `stop` is where the walk ended: the first audio
-// packet, or the end of the file.
-bool readSv8Headers(MediaSource& src, uint64_t start, MusepackStream& stream, uint64_t& stop) {
+struct Sv8Headers {
+  bool haveHeader = false;    // a stream header came first
+  uint64_t stop = 0;          // the first audio packet, or the end of the file
+  bool boundReached = false;  // kMaxHeaderPackets were read without audio
+};
+
+// Walks the packets from the magic to the first audio packet.
+Sv8Headers readSv8Headers(MediaSource& src, uint64_t start, MusepackStream& stream) {
+  Sv8Headers out;
   uint64_t pos = start + kMagicSize;
-  bool haveHeader = false;
-  for (int i = 0; i < kMaxHeaderPackets && pos < src.size(); ++i) {
+  int i = 0;
+  for (; i < kMaxHeaderPackets && pos < src.size(); ++i) {
     std::vector<uint8_t> h = src.read(pos, kPacketHeaderWindow);
     Sv8Packet packet;
     if (!readSv8Packet(h.data(), h.size(), packet)) break;
@@ -43,9 +49,9 @@ bool readSv8Headers(MediaSource& src, uint64_t start, MusepackStream& stream, ui
     if (key == "AP" || key == "SE") break;
     std::vector<uint8_t> payload = src.read(pos + packet.headerBytes, static_cast<size_t>(
         std::min<uint64_t>(packet.size - packet.headerBytes, kMaxPayloadRead)));
-    if (key == "SH" && !haveHeader) {
-      haveHeader = readSv8StreamHeader(payload.data(), payload.size(), stream);
-      if (!haveHeader) break;
+    if (key == "SH" && !out.haveHeader) {
+      out.haveHeader = readSv8StreamHeader(payload.data(), payload.size(), stream);
+      if (!out.haveHeader) break;
     } else if (key == "RG") {
       readSv8ReplayGain(payload.data(), payload.size(), stream);
     } else if (key == "EI") {
@@ -57,8 +63,9 @@ bool readSv8Headers(MediaSource& src, uint64_t start, MusepackStream& stream, ui
     }
     pos += packet.size;
   }
-  stop = pos;
-  return haveHeader;
+  out.stop = pos;
+  out.boundReached = i == kMaxHeaderPackets;
+  return out;
 }
 
 std::string gainText(double db) {
@@ -106,11 +113,16 @@ bool parseMusepack(MediaSource& src, uint32_t, MediaInfo& info) {
   bool sv8 = false;
   if (lead.pastEnd || !readStart(src, lead.end, m, sv8)) return false;
   uint64_t audioStart = lead.end + (m.version == 7 ? kMusepackSv7HeaderSize : 0);
-  if (sv8 && !readSv8Headers(src, lead.end, m, audioStart)) {
-    // The magic says Musepack; the stream header is damaged or cut off.
-    info.container = "Musepack";
-    info.truncated = audioStart >= src.size();
-    return true;
+  if (sv8) {
+    Sv8Headers headers = readSv8Headers(src, lead.end, m);
+    audioStart = headers.stop;
+    if (headers.boundReached) noteLeftOut(info, "packets after the first " + std::to_string(kMaxHeaderPackets));
+    if (!headers.haveHeader) {
+      // The magic says Musepack; the stream header is damaged or cut off.
+      info.container = "Musepack";
+      info.truncated = audioStart >= src.size();
+      return true;
+    }
   }
   if (lead.any) readLeadingTags(src, &info);
   uint64_t audioEnd = readTrailingTags(src, audioStart, info);

@@ -4,6 +4,7 @@
 // (or ID3v1) sits at the end.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../ByteReader.h"
@@ -31,12 +32,14 @@ struct TakObjects {
   uint64_t framesEnd = 0;  // from LAST_FRAME, counted from the first frame; 0 = not given
   uint64_t audioStart = 0; // after END, or where the walk stopped
   bool cut = false;        // the file ends inside the objects
+  bool boundReached = false;  // kMaxObjects were read without END
 };
 
 TakObjects readObjects(MediaSource& src, uint64_t start) {
   TakObjects out;
   uint64_t pos = start + kMagicSize;
-  for (int i = 0; i < kMaxObjects; ++i) {
+  int i = 0;
+  for (; i < kMaxObjects; ++i) {
     uint8_t h[kTakObjectHeader];
     if (!src.readExact(pos, h, sizeof h)) {
       out.cut = true;
@@ -63,6 +66,7 @@ TakObjects readObjects(MediaSource& src, uint64_t start) {
     }
     pos += size;
   }
+  out.boundReached = i == kMaxObjects;
   out.audioStart = pos;
   return out;
 }
@@ -82,6 +86,7 @@ bool parseTak(MediaSource& src, uint32_t, MediaInfo& info) {
   TakObjects objects = readObjects(src, lead.end);
   info.container = "TAK";
   info.truncated = objects.cut;
+  if (objects.boundReached) noteLeftOut(info, "metadata objects after the first " + std::to_string(kMaxObjects));
   if (!objects.haveInfo) return true;
   uint64_t audioEnd = readTrailingTags(src, objects.audioStart, info);
   if (objects.framesEnd > audioEnd - objects.audioStart) info.truncated = true;

@@ -1,8 +1,8 @@
 // ChunkWalker: the chunks of the id-size-body families (RIFF and RF64,
-// Wave64, AIFF and AIFF-C, CAF, and any other laid out the same way), walked
-// by positioned reads of their headers so that a parser finds every chunk of
-// a file however large the chunks before it, while it reads only the headers
-// and the few small bodies it needs. Declares ChunkLayout and the layouts of
+// Wave64, AIFF and AIFF-C, CAF, DSDIFF, DSF, and any other laid out the same
+// way), walked by positioned reads of their headers so that a parser finds
+// every chunk of a file however large the chunks before it, while it reads
+// only the headers and the few small bodies it needs. Declares ChunkLayout and the layouts of
 // the families, ChunkRef, ChunkWalk, listWalk, readChunkBody and
 // noteChunkBound.
 #pragma once
@@ -36,6 +36,10 @@ constexpr ChunkLayout kWave64Chunks{16, 8, false, true, 8};
 constexpr ChunkLayout kAiffChunks{4, 4, true, false, 2};
 // Apple CAF: big-endian 64-bit sizes, no padding.
 constexpr ChunkLayout kCafChunks{4, 8, true, false, 1};
+// DSDIFF: big-endian 64-bit sizes, odd bodies padded.
+constexpr ChunkLayout kDsdiffChunks{4, 8, true, false, 2};
+// DSF: little-endian 64-bit sizes that count the header, no padding.
+constexpr ChunkLayout kDsfChunks{4, 8, false, true, 1};
 
 // Most chunk headers one walk reads, so a damaged file cannot make it step
 // through millions of tiny chunks.

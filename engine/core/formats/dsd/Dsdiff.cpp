@@ -1,10 +1,9 @@
 // DSDIFF: an IFF-like FRM8 form of big-endian chunks with 64-bit sizes,
-// bodies padded to even. PROP's FS, CHNL and CMPR give the stream; the DSD
-// chunk's size (or, compressed, the DST chunk's FRTE frame count) its
-// length; COMT, DIIN and an ID3 chunk (mostly after the sound data) the
-// tags. The chunks are walked by positioned reads of their headers, the
-// sound data stepped over by its size.
-#include <algorithm>
+// bodies padded to even, walked by the shared chunk walker. PROP's FS, CHNL
+// and CMPR give the stream; the DSD chunk's size (or, compressed, the DST
+// chunk's FRTE frame count) its length; COMT, DIIN and an ID3 chunk (mostly
+// after the sound data, sometimes appended past the form's declared end)
+// the tags.
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "../../Tags.h"
 #include "../Formats.h"
 #include "../common/BigEndianCode.h"
-#include "../riff/Chunks.h"
+#include "../common/ChunkWalker.h"
 #include "../tags/Id3.h"
 #include "DsdRate.h"
 #include "DsdiffText.h"
@@ -25,63 +24,11 @@ namespace {
 
 constexpr size_t kChunkHeader = 12;
 constexpr size_t kFormHeader = kChunkHeader + 4;
-// Chunk headers read at most in one list; real files have a dozen.
-constexpr int kMaxChunks = 1024;
-// Bytes of a property chunk read: FS 4, CHNL 2 and four per channel, CMPR's
-// code.
-constexpr size_t kMaxPropertyRead = 8;
+// Bytes of a property chunk read: FS 4, CHNL 2 (the channel ids after them
+// are not needed), CMPR's code.
+constexpr size_t kMaxPropertyRead = 4;
 // FRTE: the frame count and the frames per second.
 constexpr size_t kFrteSize = 6;
-
-// A chunk: its id, where its body starts and how long the body says it is.
-struct Chunk {
-  uint32_t id = 0;
-  uint64_t offset = 0;
-  uint64_t size = 0;
-  bool cut = false;  // the file ends inside the body
-};
-
-// Steps through the chunks of one list in [pos, end) by their headers.
-class ChunkList {
- public:
-  ChunkList(MediaSource& src, uint64_t begin, uint64_t end) : src_(src), pos_(begin), end_(end) {}
-
-  // The next chunk; false at the end of the list, a damaged header, a cut
-  // body (cut() then says so) or kMaxChunks.
-  bool next(Chunk& out) {
-    if (done_ || count_++ >= kMaxChunks || pos_ > end_ || kChunkHeader > end_ - pos_) return false;
-    uint8_t h[kChunkHeader];
-    if (!src_.readExact(pos_, h, sizeof h)) {
-      cut_ = pos_ + kChunkHeader > src_.size();
-      return false;
-    }
-    out.id = ByteReader::loadBe32(h);
-    out.size = ByteReader(h + 4, 8).be64();
-    out.offset = pos_ + kChunkHeader;
-    out.cut = out.size > src_.size() - std::min(out.offset, src_.size());
-    if (!isPlausibleChunkId(out.id)) return false;
-    // The next header, after the body and its pad byte.
-    done_ = out.cut;
-    cut_ = out.cut;
-    pos_ = out.cut ? end_ : out.offset + out.size + (out.size & 1);
-    return true;
-  }
-  bool cut() const { return cut_; }
-
- private:
-  MediaSource& src_;
-  uint64_t pos_, end_;
-  int count_ = 0;
-  bool done_ = false;
-  bool cut_ = false;
-};
-
-// The list inside a chunk whose body starts with a four-byte type (PROP),
-// or none.
-ChunkList listIn(MediaSource& src, const Chunk& c, size_t typeBytes = 0) {
-  uint64_t end = c.offset + std::min(c.size, src.size() - std::min(c.offset, src.size()));
-  return ChunkList(src, c.offset + typeBytes, end);
-}
 
 struct Sound {
   uint32_t rate = 0;
@@ -94,44 +41,77 @@ struct Sound {
   uint64_t dstBytes = 0;
 };
 
-std::vector<uint8_t> body(MediaSource& src, const Chunk& c, size_t cap) {
-  return src.read(c.offset, static_cast<size_t>(std::min<uint64_t>(c.size, cap)));
+// What the walks found, and whether the file ended inside one of them.
+struct Form {
+  Sound sound;
+  bool haveProperties = false;
+  std::vector<std::pair<std::string, std::string>> texts;
+  uint64_t id3 = 0, id3End = 0;  // the ID3 chunk's body; 0 = none
+  bool cut = false;
+};
+
+// The chunks inside a chunk's body (after a list type of `typeBytes`).
+ChunkWalk walkIn(MediaSource& src, const ChunkRef& c, uint64_t typeBytes = 0) {
+  return ChunkWalk(src, kDsdiffChunks, c.offset + typeBytes, c.offset + c.size);
 }
 
-void readProperties(MediaSource& src, const Chunk& prop, Sound& s, bool& cut) {
-  ChunkList list = listIn(src, prop, 4);
-  Chunk c;
-  while (list.next(c)) {
-    std::vector<uint8_t> b = body(src, c, kMaxPropertyRead);
+void readProperties(MediaSource& src, const ChunkRef& prop, Form& f) {
+  ChunkWalk walk = walkIn(src, prop, 4);
+  ChunkRef c;
+  while (walk.next(c)) {
+    std::vector<uint8_t> b = readChunkBody(src, c, kMaxPropertyRead);
     ByteReader r(b.data(), b.size());
-    if (c.id == bigEndianCode("FS  ")) s.rate = r.be32();
-    if (c.id == bigEndianCode("CHNL")) s.channels = r.be16();
-    if (c.id == bigEndianCode("CMPR") && b.size() >= 4) s.compression = r.be32();
+    if (c.id == bigEndianCode("FS  ")) f.sound.rate = r.be32();
+    if (c.id == bigEndianCode("CHNL")) f.sound.channels = r.be16();
+    if (c.id == bigEndianCode("CMPR") && b.size() >= 4) f.sound.compression = r.be32();
   }
-  cut = cut || list.cut();
+  f.haveProperties = true;
+  f.cut = f.cut || walk.fileEndedEarly();
 }
 
-void readDstFrames(MediaSource& src, const Chunk& dst, Sound& s) {
+void readDstFrames(MediaSource& src, const ChunkRef& dst, Sound& s) {
   s.dstBytes = dst.size;
-  ChunkList list = listIn(src, dst);
-  Chunk c;
+  ChunkWalk walk = walkIn(src, dst);
+  ChunkRef c;
   // FRTE comes first; the frames follow.
-  if (!list.next(c) || c.id != bigEndianCode("FRTE")) return;
-  std::vector<uint8_t> b = body(src, c, kFrteSize);
+  if (!walk.next(c) || c.id != bigEndianCode("FRTE")) return;
+  std::vector<uint8_t> b = readChunkBody(src, c, kFrteSize);
   ByteReader r(b.data(), b.size());
   s.dstFrames = r.be32();
   s.dstFrameRate = r.be16();
   if (r.failed()) s.dstFrames = s.dstFrameRate = 0;
 }
 
-void readEditedMaster(MediaSource& src, const Chunk& diin, std::vector<std::pair<std::string, std::string>>& texts) {
-  ChunkList list = listIn(src, diin);
-  Chunk c;
-  while (list.next(c)) {
+void readEditedMaster(MediaSource& src, const ChunkRef& diin, Form& f) {
+  ChunkWalk walk = walkIn(src, diin);
+  ChunkRef c;
+  while (walk.next(c)) {
     const char* key = c.id == bigEndianCode("DIAR") ? "artist" : c.id == bigEndianCode("DITI") ? "title" : nullptr;
     if (!key) continue;
-    std::vector<uint8_t> b = body(src, c, kMaxDsdiffText);
-    texts.emplace_back(key, readDsdiffCountedText(b.data(), b.size()));
+    std::vector<uint8_t> b = readChunkBody(src, c, kMaxDsdiffText);
+    f.texts.emplace_back(key, readDsdiffCountedText(b.data(), b.size()));
+  }
+}
+
+void takeChunk(MediaSource& src, const ChunkRef& c, Form& f) {
+  switch (c.id) {
+    case bigEndianCode("PROP"): readProperties(src, c, f); break;
+    case bigEndianCode("DSD "):
+      f.sound.dsdBytes = c.size;
+      f.sound.haveDsd = true;
+      break;
+    case bigEndianCode("DST "): readDstFrames(src, c, f.sound); break;
+    case bigEndianCode("DIIN"): readEditedMaster(src, c, f); break;
+    case bigEndianCode("ID3 "):
+      f.id3 = c.offset;
+      f.id3End = c.offset + c.size;
+      break;
+    case bigEndianCode("COMT"): {
+      std::vector<uint8_t> b = readChunkBody(src, c, kMaxDsdiffText);
+      for (auto& comment : readDsdiffComments(b.data(), b.size())) f.texts.push_back(std::move(comment));
+      break;
+    }
+    default: break;
   }
 }
 
@@ -164,34 +144,18 @@ bool parseDsdiff(MediaSource& src, uint32_t, MediaInfo& info) {
   if (r.be32() != bigEndianCode("DSD ") || r.failed()) return false;
   info.container = "DSDIFF";
   uint64_t declaredEnd = formSize > UINT64_MAX - kChunkHeader ? UINT64_MAX : kChunkHeader + formSize;
-  bool cut = declaredEnd > src.size();
-  ChunkList top(src, kFormHeader, std::min(declaredEnd, src.size()));
-  Sound sound;
-  std::vector<std::pair<std::string, std::string>> texts;
-  uint64_t id3 = 0;
-  Chunk c;
-  bool haveProperties = false;
-  while (top.next(c)) {
-    switch (c.id) {
-      case bigEndianCode("PROP"): readProperties(src, c, sound, cut); haveProperties = true; break;
-      case bigEndianCode("DSD "): sound.dsdBytes = c.size; sound.haveDsd = true; break;
-      case bigEndianCode("DST "): readDstFrames(src, c, sound); break;
-      case bigEndianCode("DIIN"): readEditedMaster(src, c, texts); break;
-      case bigEndianCode("ID3 "): id3 = c.offset; break;
-      case bigEndianCode("COMT"): {
-        std::vector<uint8_t> b = body(src, c, kMaxDsdiffText);
-        for (auto& comment : readDsdiffComments(b.data(), b.size())) texts.push_back(std::move(comment));
-        break;
-      }
-      default: break;
-    }
-  }
-  info.truncated = cut || top.cut();
+  // Taggers append an ID3 chunk without growing the form: the walk goes on.
+  ChunkWalk walk(src, kDsdiffChunks, kFormHeader, declaredEnd, true);
+  Form f;
+  ChunkRef c;
+  while (walk.next(c)) takeChunk(src, c, f);
+  info.truncated = f.cut || walk.fileEndedEarly();
+  noteChunkBound(walk, info);
   // The ID3 frames are the richer source: they go first and win.
-  if (id3) readId3v2At(src, id3, info);
-  for (const auto& [key, value] : texts) addTag(info, key, value);
-  if (!haveProperties) return true;
-  StreamInfo s = soundStream(sound);
+  if (f.id3) readId3v2At(src, f.id3, info, f.id3End);
+  for (const auto& [key, value] : f.texts) addTag(info, key, value);
+  if (!f.haveProperties) return true;
+  StreamInfo s = soundStream(f.sound);
   info.duration = s.duration;
   info.streams.push_back(s);
   return true;

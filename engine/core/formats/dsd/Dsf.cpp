@@ -1,13 +1,15 @@
-// DSF: three chunks whose little-endian 64-bit sizes count their own
-// headers: "DSD " (the file's size and where its ID3v2 tag is), "fmt " (the
-// stream) and "data". The tag sits where the metadata pointer says, mostly
-// at the end of the file.
+// DSF: chunks whose little-endian 64-bit sizes count their own headers,
+// walked by the shared chunk walker: "DSD " (the file's size and where its
+// ID3v2 tag is), "fmt " (the stream) and "data". The tag sits where the
+// metadata pointer says, mostly at the end of the file.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "../../ByteReader.h"
 #include "../Formats.h"
+#include "../common/ChunkWalker.h"
+#include "../riff/WaveFormat.h"
 #include "../tags/Id3.h"
 #include "DsdRate.h"
 
@@ -15,25 +17,26 @@ namespace qrn {
 
 namespace {
 
-constexpr size_t kChunkHeader = 12;
-constexpr uint64_t kDsdChunkSize = 28;
-// Room a later "DSD " chunk may take before "fmt ".
-constexpr uint64_t kMaxDsdChunkSize = 1024;
-constexpr size_t kFmtChunkSize = 52;
+// The "DSD " chunk: its header, the file's size and the metadata pointer.
+constexpr size_t kDsdChunkSize = 28;
+// fmt's body: version, format, channel type and count, rate, bit order,
+// sample count, block size, a reserved word.
+constexpr size_t kFmtBody = 40;
 constexpr uint32_t kFormatRaw = 0;
 
 struct Format {
+  bool found = false;
   uint32_t formatId = 0;
   uint32_t channels = 0;
   uint32_t rate = 0;
   uint64_t samples = 0;  // per channel
 };
 
-bool readFormat(MediaSource& src, uint64_t at, Format& f, uint64_t& chunkSize) {
-  uint8_t fmt[kFmtChunkSize];
-  if (!src.readExact(at, fmt, sizeof fmt) || std::memcmp(fmt, "fmt ", 4) != 0) return false;
-  ByteReader r(fmt + 4, sizeof fmt - 4);
-  chunkSize = r.le64();
+Format readFormat(MediaSource& src, const ChunkRef& fmt) {
+  Format f;
+  std::vector<uint8_t> body = readChunkBody(src, fmt, kFmtBody);
+  if (body.size() < kFmtBody) return f;
+  ByteReader r(body.data(), body.size());
   r.skip(4);  // format version
   f.formatId = r.le32();
   r.skip(4);  // channel type
@@ -41,7 +44,8 @@ bool readFormat(MediaSource& src, uint64_t at, Format& f, uint64_t& chunkSize) {
   f.rate = r.le32();
   r.skip(4);  // bit order: 1 least significant first, 8 most
   f.samples = r.le64();
-  return chunkSize >= kFmtChunkSize;
+  f.found = true;
+  return f;
 }
 
 StreamInfo dsfStream(const Format& f) {
@@ -65,24 +69,19 @@ bool parseDsf(MediaSource& src, uint32_t, MediaInfo& info) {
   uint64_t dsdSize = r.le64();
   uint64_t fileSize = r.le64();
   uint64_t metadata = r.le64();
-  if (dsdSize < kDsdChunkSize || dsdSize > kMaxDsdChunkSize) return false;
+  if (dsdSize != kDsdChunkSize) return false;
   info.container = "DSF";
-  info.truncated = fileSize > src.size();
+  // The walk ends at the data chunk: the tag behind it is no chunk.
+  ChunkWalk walk(src, kDsfChunks, 0, kToFileEnd);
   Format f;
-  uint64_t fmtSize = 0;
-  if (!readFormat(src, dsdSize, f, fmtSize)) {
-    info.truncated = dsdSize + kFmtChunkSize > src.size();
-    return true;
+  ChunkRef c;
+  while (walk.next(c)) {
+    if (c.id == fourCc("fmt ") && !f.found) f = readFormat(src, c);
+    if (c.id == fourCc("data")) break;
   }
-  // The data chunk, its size counting its header.
-  uint8_t data[kChunkHeader];
-  uint64_t dataAt = dsdSize + fmtSize;
-  if (fmtSize > src.size() || !src.readExact(dataAt, data, sizeof data)) {
-    info.truncated = true;
-  } else if (std::memcmp(data, "data", 4) == 0) {
-    uint64_t dataSize = ByteReader(data + 4, 8).le64();
-    if (dataSize > src.size() - dataAt) info.truncated = true;
-  }
+  info.truncated = walk.fileEndedEarly() || fileSize > src.size();
+  noteChunkBound(walk, info);
+  if (!f.found) return true;
   StreamInfo s = dsfStream(f);
   info.duration = s.duration;
   info.streams.push_back(s);
