@@ -49,7 +49,7 @@ TEST(DsdiffText, Comments) {
       {"channel, source, references out of range", kinds,
        {{"channel_comment", "left"}, {"analogue_comment", "tape"}, {"source_comment", "x"}, {"file_history", "y"}}},
       {"fewer comments than counted", promised, {{"comment", "only one"}}},
-      {"text longer than the body", overlong, {}},
+      {"text read in part", overlong, {{"comment", "short"}}},
       {"empty", {}, {}},
   };
   for (const auto& c : cases) {
@@ -58,7 +58,9 @@ TEST(DsdiffText, Comments) {
   }
   Bytes artist = be(7, 4) + text("Sänger");
   EXPECT_EQ(readDsdiffCountedText(artist.data(), artist.size()), "Sänger");
-  EXPECT_EQ(readDsdiffCountedText(artist.data(), artist.size() - 1), "");
+  // Read in part, cut between characters: the "ä" is not half kept.
+  EXPECT_EQ(readDsdiffCountedText(artist.data(), 6), "S");
+  EXPECT_EQ(readDsdiffCountedText(artist.data(), 3), "");
 }
 
 // A DSF header: the DSD chunk, fmt and the data chunk's header.

@@ -30,6 +30,13 @@ std::string commentKey(uint16_t kind, uint16_t ref) {
   }
 }
 
+// The text of `length` bytes at r, or as much of it as was read (cut
+// between characters).
+std::string partText(const ByteReader& r, uint32_t length) {
+  if (r.has(length)) return utf8OrLatin1(r.here(), length);
+  return utf8OrLatin1(r.here(), withoutCutSequence(r.here(), r.remaining()));
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> readDsdiffComments(const uint8_t* p, size_t n) {
@@ -41,8 +48,8 @@ std::vector<std::pair<std::string, std::string>> readDsdiffComments(const uint8_
     uint16_t kind = r.be16();
     uint16_t ref = r.be16();
     uint32_t length = r.be32();
-    if (r.failed() || !r.has(length)) break;
-    out.emplace_back(commentKey(kind, ref), utf8OrLatin1(r.here(), length));
+    if (r.failed()) break;
+    out.emplace_back(commentKey(kind, ref), partText(r, length));
     // Odd texts are padded to even.
     r.skip(length + (length & 1));
   }
@@ -52,8 +59,7 @@ std::vector<std::pair<std::string, std::string>> readDsdiffComments(const uint8_
 std::string readDsdiffCountedText(const uint8_t* p, size_t n) {
   ByteReader r(p, n);
   uint32_t length = r.be32();
-  if (r.failed() || !r.has(length)) return "";
-  return utf8OrLatin1(r.here(), length);
+  return r.failed() ? "" : partText(r, length);
 }
 
 }  // namespace qrn
