@@ -22,4 +22,14 @@ void setDsdRate(StreamInfo& s, uint32_t rate) {
   s.bitDepth = 1;
 }
 
+StreamInfo dsdStream(const std::string& codec, uint32_t rate, uint32_t channels) {
+  StreamInfo s;
+  s.kind = StreamKind::Audio;
+  s.codec = codec;
+  setDsdRate(s, rate);
+  s.channels = channels;
+  s.bitRate = uint64_t(rate) * channels;
+  return s;
+}
+
 }  // namespace qrn

@@ -17,4 +17,8 @@ std::string dsdRateName(uint32_t rate);
 // profile and its depth of one bit.
 void setDsdRate(StreamInfo& s, uint32_t rate);
 
+// An audio stream of one-bit samples at `rate` (Hz) on each channel, its
+// bit rate theirs; the length is the container's to set.
+StreamInfo dsdStream(const std::string& codec, uint32_t rate, uint32_t channels);
+
 }  // namespace qrn

@@ -116,20 +116,18 @@ void takeChunk(MediaSource& src, const ChunkRef& c, Form& f) {
 }
 
 StreamInfo soundStream(const Sound& s) {
-  StreamInfo out;
-  out.kind = StreamKind::Audio;
   bool dst = s.compression == bigEndianCode("DST ");
   bool raw = s.compression == bigEndianCode("DSD ");
-  out.codec = dst ? "DST" : raw ? "DSD" : bigEndianCodeText(s.compression);
-  setDsdRate(out, s.rate);
-  out.channels = s.channels;
+  StreamInfo out = dsdStream(dst ? "DST" : raw ? "DSD" : bigEndianCodeText(s.compression), s.rate, s.channels);
   if (dst && s.dstFrames && s.dstFrameRate) {
     out.duration = double(s.dstFrames) / s.dstFrameRate;
     out.bitRate = bitRateOf(s.dstBytes, out.duration);
   } else if (raw && s.haveDsd && s.rate && s.channels) {
     // One bit per sample and channel.
     out.duration = double(s.dsdBytes) * 8 / (double(s.rate) * s.channels);
-    out.bitRate = uint64_t(s.rate) * s.channels;
+  } else if (!raw) {
+    // Compressed: the one-bit rate says nothing of the bytes.
+    out.bitRate = 0;
   }
   return out;
 }

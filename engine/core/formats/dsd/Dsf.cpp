@@ -49,13 +49,9 @@ Format readFormat(MediaSource& src, const ChunkRef& fmt) {
 }
 
 StreamInfo dsfStream(const Format& f) {
-  StreamInfo s;
-  s.kind = StreamKind::Audio;
-  s.codec = f.formatId == kFormatRaw ? "DSD" : "DSF format " + std::to_string(f.formatId);
-  setDsdRate(s, f.rate);
-  s.channels = f.channels;
+  StreamInfo s = dsdStream(f.formatId == kFormatRaw ? "DSD" : "DSF format " + std::to_string(f.formatId), f.rate,
+                           f.channels);
   if (f.rate && f.samples) s.duration = double(f.samples) / f.rate;
-  s.bitRate = uint64_t(f.rate) * f.channels;
   return s;
 }
 
