@@ -9,6 +9,7 @@
 
 #include "PieceFile.h"
 #include "TestBytes.h"
+#include "TestTagBytes.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
 #include "core/formats/common/BigEndianCode.h"
@@ -148,23 +149,6 @@ Bytes comm(uint16_t channels, uint32_t frames, uint16_t bits, const std::string&
 
 // SSND with `bytes` of sound data (zeros); size overrides the chunk's size.
 Bytes ssnd(uint32_t bytes) { return chunk("SSND", Bytes(8 + bytes, 0)); }
-
-// An ID3v2.4 tag with one UTF-8 TIT2 frame, padded to `size` bytes.
-Bytes id3Title(const std::string& title, size_t size) {
-  Bytes frame = {3};
-  putText(frame, title);
-  Bytes tag;
-  putText(tag, "ID3");
-  tag.insert(tag.end(), {4, 0, 0});
-  size_t body = size - 10;
-  for (int shift = 21; shift >= 0; shift -= 7) tag.push_back(static_cast<uint8_t>(body >> shift & 0x7F));
-  putText(tag, "TIT2");
-  putBe(tag, frame.size(), 4);  // below 128: the same as a synchsafe size
-  tag.insert(tag.end(), {0, 0});
-  tag.insert(tag.end(), frame.begin(), frame.end());
-  tag.resize(size, 0);
-  return tag;
-}
 
 Bytes form(const std::string& type, const Bytes& chunks, int64_t sizeDelta = 0) {
   Bytes out;

@@ -34,16 +34,21 @@ bool aiffSignature(const uint8_t* head, size_t n);
 bool parseAiff(MediaSource& src, MediaInfo& info);
 bool cafSignature(const uint8_t* head, size_t n);
 bool parseCaf(MediaSource& src, MediaInfo& info);
-// audio/: AU, TTA and WavPack by their headers, the rest by frame syncs.
+// audio/: AU, TTA, WavPack, Monkey's Audio, TAK and Musepack by their
+// headers (Musepack's SV4-SV6 by words without a signature, at the very
+// start only), the rest by frame syncs.
 bool auSignature(const uint8_t* head, size_t n);
 bool parseAu(MediaSource& src, MediaInfo& info);
 bool ttaSignature(const uint8_t* head, size_t n);
 bool parseTta(MediaSource& src, MediaInfo& info);
 bool wavPackSignature(const uint8_t* head, size_t n);
 bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMonkeysAudio(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseTak(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseMusepack(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool monkeysAudioSignature(const uint8_t* head, size_t n);
+bool parseMonkeysAudio(MediaSource& src, MediaInfo& info);
+bool takSignature(const uint8_t* head, size_t n);
+bool parseTak(MediaSource& src, MediaInfo& info);
+bool musepackSignature(const uint8_t* head, size_t n);
+bool parseMusepack(MediaSource& src, MediaInfo& info);
 bool parseAdts(MediaSource& src, MediaInfo& info);
 bool parseAc3(MediaSource& src, MediaInfo& info);
 bool parseDts(MediaSource& src, MediaInfo& info);
@@ -65,9 +70,12 @@ bool parseMxf(MediaSource& src, MediaInfo& info);
 bool mp4Signature(const uint8_t* head, size_t n);
 bool parseMp4(MediaSource& src, MediaInfo& info);
 // dv/, dsd/
-bool parseDv(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseDsf(MediaSource& src, uint32_t flags, MediaInfo& info);
-bool parseDsdiff(MediaSource& src, uint32_t flags, MediaInfo& info);
+bool dvSignature(const uint8_t* head, size_t n);
+bool parseDv(MediaSource& src, MediaInfo& info);
+bool dsfSignature(const uint8_t* head, size_t n);
+bool parseDsf(MediaSource& src, MediaInfo& info);
+bool dsdiffSignature(const uint8_t* head, size_t n);
+bool parseDsdiff(MediaSource& src, MediaInfo& info);
 // mpeg/: a transport stream is found by its packet syncs.
 bool mpegPsSignature(const uint8_t* head, size_t n);
 bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info);
@@ -98,12 +106,12 @@ inline constexpr FormatEntry kFormats[] = {
     {wavSignature, parseWav},         {wave64Signature, parseWave64}, {aviSignature, parseAvi},
     {aiffSignature, parseAiff},       {cafSignature, parseCaf},       {auSignature, parseAu},
     {ttaSignature, parseTta},         {flacSignature, parseFlac},     {wavPackSignature, parseWavPack},
-    {nullptr, parseMonkeysAudio},
-    {nullptr, parseTak},
-    {nullptr, parseMusepack},
-    {nullptr, parseDv},
-    {nullptr, parseDsf},
-    {nullptr, parseDsdiff},
+    {monkeysAudioSignature, parseMonkeysAudio},
+    {takSignature, parseTak},
+    {musepackSignature, parseMusepack},
+    {dvSignature, parseDv},
+    {dsfSignature, parseDsf},
+    {dsdiffSignature, parseDsdiff},
     {oggSignature, parseOgg},         {matroskaSignature, parseMatroska}, {asfSignature, parseAsf},
     {flvSignature, parseFlv},         {mp4Signature, parseMp4},       {nullptr, parseMpegTs},
     {mpegPsSignature, parseMpegPs},   {nullptr, parseAdts},           {nullptr, parseAc3},

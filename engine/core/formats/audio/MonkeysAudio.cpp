@@ -8,13 +8,17 @@
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
+#include "../tags/Id3.h"
 #include "ApeHeader.h"
 
 namespace qrn {
 
-bool parseMonkeysAudio(MediaSource& src, uint32_t, MediaInfo& info) {
+bool monkeysAudioSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "MAC ", 4) == 0; }
+
+bool parseMonkeysAudio(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < 4 || (std::memcmp(probe.data(), "MAC ", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
+  // The header may follow ID3v2 tags.
+  if (!monkeysAudioSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0)
     return false;
   LeadingTags lead = readLeadingTags(src, nullptr);
   if (lead.pastEnd) return false;

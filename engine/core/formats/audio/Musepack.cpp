@@ -13,6 +13,7 @@
 #include "../../Tags.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
+#include "../tags/Id3.h"
 #include "MusepackHeader.h"
 
 namespace qrn {
@@ -104,10 +105,15 @@ bool readStart(MediaSource& src, uint64_t at, MusepackStream& m, bool& sv8) {
 
 }  // namespace
 
-bool parseMusepack(MediaSource& src, uint32_t, MediaInfo& info) {
+bool musepackSignature(const uint8_t* head, size_t n) {
+  return n >= kMagicSize && (std::memcmp(head, "MPCK", kMagicSize) == 0 || (std::memcmp(head, "MP+", 3) == 0 &&
+                                                                           (head[3] & 0x0F) == 7));
+}
+
+bool parseMusepack(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
   if (probe.size() < kMusepackOldHeaderSize) return false;
-  bool tagged = std::memcmp(probe.data(), "ID3", 3) == 0;
+  bool tagged = id3v2TagSize(probe.data(), probe.size()) != 0;
   LeadingTags lead = tagged ? readLeadingTags(src, nullptr) : LeadingTags();
   MusepackStream m;
   bool sv8 = false;

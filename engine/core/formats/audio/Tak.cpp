@@ -11,6 +11,7 @@
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
+#include "../tags/Id3.h"
 #include "TakStreamInfo.h"
 
 namespace qrn {
@@ -73,14 +74,15 @@ TakObjects readObjects(MediaSource& src, uint64_t start) {
 
 }  // namespace
 
-bool parseTak(MediaSource& src, uint32_t, MediaInfo& info) {
+bool takSignature(const uint8_t* head, size_t n) { return n >= kMagicSize && std::memcmp(head, "tBaK", 4) == 0; }
+
+bool parseTak(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (probe.size() < kMagicSize ||
-      (std::memcmp(probe.data(), "tBaK", 4) != 0 && std::memcmp(probe.data(), "ID3", 3) != 0))
-    return false;
+  // The magic may follow ID3v2 tags.
+  if (!takSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0) return false;
   LeadingTags lead = readLeadingTags(src, nullptr);
   uint8_t magic[kMagicSize];
-  if (lead.pastEnd || !src.readExact(lead.end, magic, sizeof magic) || std::memcmp(magic, "tBaK", 4) != 0)
+  if (lead.pastEnd || !src.readExact(lead.end, magic, sizeof magic) || !takSignature(magic, sizeof magic))
     return false;
   if (lead.any) readLeadingTags(src, &info);
   TakObjects objects = readObjects(src, lead.end);

@@ -134,12 +134,15 @@ StreamInfo soundStream(const Sound& s) {
 
 }  // namespace
 
-bool parseDsdiff(MediaSource& src, uint32_t, MediaInfo& info) {
+bool dsdiffSignature(const uint8_t* head, size_t n) {
+  return n >= kFormHeader && ByteReader::loadBe32(head) == bigEndianCode("FRM8") &&
+         ByteReader::loadBe32(head + kChunkHeader) == bigEndianCode("DSD ");
+}
+
+bool parseDsdiff(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  ByteReader r(probe.data(), probe.size());
-  if (r.be32() != bigEndianCode("FRM8")) return false;
-  uint64_t formSize = r.be64();
-  if (r.be32() != bigEndianCode("DSD ") || r.failed()) return false;
+  if (!dsdiffSignature(probe.data(), probe.size())) return false;
+  uint64_t formSize = ByteReader(probe.data() + 4, 8).be64();
   info.container = "DSDIFF";
   uint64_t declaredEnd = formSize > UINT64_MAX - kChunkHeader ? UINT64_MAX : kChunkHeader + formSize;
   // Taggers append an ID3 chunk without growing the form: the walk goes on.

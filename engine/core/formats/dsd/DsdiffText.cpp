@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "../../ByteReader.h"
-#include "../../Text.h"
+#include "../tags/TextDecoding.h"
 
 namespace qrn {
 

@@ -57,15 +57,16 @@ StreamInfo dsfStream(const Format& f) {
 
 }  // namespace
 
-bool parseDsf(MediaSource& src, uint32_t, MediaInfo& info) {
+bool dsfSignature(const uint8_t* head, size_t n) {
+  return n >= kDsdChunkSize && std::memcmp(head, "DSD ", 4) == 0 && ByteReader(head + 4, 8).le64() == kDsdChunkSize;
+}
+
+bool parseDsf(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  ByteReader r(probe.data(), probe.size());
-  if (probe.size() < kDsdChunkSize || std::memcmp(probe.data(), "DSD ", 4) != 0) return false;
-  r.skip(4);
-  uint64_t dsdSize = r.le64();
+  if (!dsfSignature(probe.data(), probe.size())) return false;
+  ByteReader r(probe.data() + 12, kDsdChunkSize - 12);
   uint64_t fileSize = r.le64();
   uint64_t metadata = r.le64();
-  if (dsdSize != kDsdChunkSize) return false;
   info.container = "DSF";
   // The walk ends at the data chunk: the tag behind it is no chunk.
   ChunkWalk walk(src, kDsfChunks, 0, kToFileEnd);

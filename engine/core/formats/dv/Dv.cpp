@@ -41,9 +41,11 @@ StreamInfo audioStream(const DvAudio& a, double duration) {
 
 }  // namespace
 
-bool parseDv(MediaSource& src, uint32_t, MediaInfo& info) {
+bool dvSignature(const uint8_t* head, size_t n) { return isDifFrameStart(head, n); }
+
+bool parseDv(MediaSource& src, MediaInfo& info) {
   const auto& probe = src.head(kProbeWindow);
-  if (!isDifFrameStart(probe.data(), probe.size())) return false;
+  if (!dvSignature(probe.data(), probe.size())) return false;
   std::vector<uint8_t> frame = src.read(0, kDifPackWindow);
   info.container = "DV";
   DvVideo v;
