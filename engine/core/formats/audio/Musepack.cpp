@@ -106,8 +106,9 @@ bool readStart(MediaSource& src, uint64_t at, MusepackStream& m, bool& sv8) {
 }  // namespace
 
 bool musepackSignature(const uint8_t* head, size_t n) {
-  return n >= kMagicSize && (std::memcmp(head, "MPCK", kMagicSize) == 0 || (std::memcmp(head, "MP+", 3) == 0 &&
-                                                                           (head[3] & 0x0F) == 7));
+  if (n < kMagicSize) return false;
+  bool sv7 = std::memcmp(head, "MP+", 3) == 0 && (head[3] & 0x0F) == 7;
+  return sv7 || std::memcmp(head, "MPCK", kMagicSize) == 0;
 }
 
 bool parseMusepack(MediaSource& src, MediaInfo& info) {
