@@ -23,7 +23,7 @@ set "tool=%~dp0quorrinbat.exe"
 rem By its full path: cmd looks for a bare command name in the current
 rem folder first, which is the media folder here.
 set "xcopy=%SystemRoot%\System32\xcopy.exe"
-set "patterns=*.mpg *.mpeg *.m2p *.vob *.ts *.m2ts *.mts *.mp4 *.m4v *.m4a *.mov *.mkv *.webm *.avi *.wav *.mp3 *.mp2 *.flac *.wv *.ogg *.opus"
+set "patterns=*.mpg *.mpeg *.m2p *.vob *.ts *.m2ts *.mts *.mp4 *.m4v *.m4a *.m4b *.mov *.3gp *.mkv *.mka *.webm *.avi *.wav *.w64 *.wma *.wmv *.asf *.flv *.mxf *.dv *.mp3 *.mp2 *.aac *.ac3 *.eac3 *.dts *.flac *.wv *.ape *.mpc *.tak *.tta *.dsf *.dff *.aif *.aiff *.aifc *.caf *.au *.snd *.ogg *.oga *.ogv *.opus *.spx"
 set "folder="
 set "recurse="
 set "force="

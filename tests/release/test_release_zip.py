@@ -172,6 +172,13 @@ class ReleaseZipTest(unittest.TestCase):
                 self.assertTrue(text.endswith(b"\r\n"))
                 self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line without CR LF")
         batch.decode("ascii")
+        # Every kind of file the engine has a fixture for is one the batch picks up.
+        patterns = set(re.search(r'set "patterns=([^"]*)"', batch.decode("ascii")).group(1).split())
+        kinds = {name[:-len(".ffprobe")].rsplit(".", 1)[-1].lower()
+                 for name in os.listdir(settings["media"]) if name.endswith(".ffprobe")}
+        for kind in sorted(kinds):
+            with self.subTest(kind):
+                self.assertIn("*." + kind, patterns)
         self.assertTrue(readme.startswith(b"\xef\xbb\xbf"), "README without its UTF-8 mark")
         readmeText = readme.decode("utf-8")
         for option in kOptions:

@@ -3,12 +3,12 @@
 // the end.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
-#include "../tags/Id3.h"
 #include "ApeHeader.h"
 
 namespace qrn {
@@ -16,12 +16,9 @@ namespace qrn {
 bool monkeysAudioSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "MAC ", 4) == 0; }
 
 bool parseMonkeysAudio(MediaSource& src, MediaInfo& info) {
-  const auto& probe = src.head(kProbeWindow);
-  // The header may follow ID3v2 tags.
-  if (!monkeysAudioSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0)
-    return false;
-  LeadingTags lead = readLeadingTags(src, nullptr);
-  if (lead.pastEnd) return false;
+  std::optional<LeadingTags> found = tagsBeforeMagic(src, monkeysAudioSignature, 4);
+  if (!found) return false;
+  const LeadingTags& lead = *found;
   std::vector<uint8_t> bytes = src.read(lead.end, kApeHeaderWindow);
   ApeHeader h;
   if (!readApeHeader(bytes.data(), bytes.size(), h)) return false;

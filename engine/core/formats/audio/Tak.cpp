@@ -4,6 +4,7 @@
 // (or ID3v1) sits at the end.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
-#include "../tags/Id3.h"
 #include "TakStreamInfo.h"
 
 namespace qrn {
@@ -77,13 +77,9 @@ TakObjects readObjects(MediaSource& src, uint64_t start) {
 bool takSignature(const uint8_t* head, size_t n) { return n >= kMagicSize && std::memcmp(head, "tBaK", 4) == 0; }
 
 bool parseTak(MediaSource& src, MediaInfo& info) {
-  const auto& probe = src.head(kProbeWindow);
-  // The magic may follow ID3v2 tags.
-  if (!takSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0) return false;
-  LeadingTags lead = readLeadingTags(src, nullptr);
-  uint8_t magic[kMagicSize];
-  if (lead.pastEnd || !src.readExact(lead.end, magic, sizeof magic) || !takSignature(magic, sizeof magic))
-    return false;
+  std::optional<LeadingTags> found = tagsBeforeMagic(src, takSignature, kMagicSize);
+  if (!found) return false;
+  const LeadingTags& lead = *found;
   if (lead.any) readLeadingTags(src, &info);
   TakObjects objects = readObjects(src, lead.end);
   info.container = "TAK";

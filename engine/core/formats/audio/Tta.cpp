@@ -1,12 +1,12 @@
 // TTA (True Audio): the fixed header after any ID3v2 tag gives the format
 // and the total samples; APEv2 and ID3v1 tags sit at the end.
 #include <cstring>
+#include <optional>
 
 #include "../../ByteReader.h"
 #include "../../Rates.h"
 #include "../Formats.h"
 #include "../tags/AudioTags.h"
-#include "../tags/Id3.h"
 
 namespace qrn {
 
@@ -37,13 +37,11 @@ uint32_t crc32(const uint8_t* p, size_t n) {
 bool ttaSignature(const uint8_t* head, size_t n) { return n >= 4 && std::memcmp(head, "TTA1", 4) == 0; }
 
 bool parseTta(MediaSource& src, MediaInfo& info) {
-  const auto& probe = src.head(kProbeWindow);
-  // The header may follow ID3v2 tags.
-  if (!ttaSignature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0) return false;
-  LeadingTags lead = readLeadingTags(src, nullptr);
+  std::optional<LeadingTags> found = tagsBeforeMagic(src, ttaSignature, 4);
+  if (!found) return false;
+  const LeadingTags& lead = *found;
   uint8_t header[kHeaderSize];
-  if (lead.pastEnd || !src.readExact(lead.end, header, kHeaderSize) || !ttaSignature(header, kHeaderSize))
-    return false;
+  if (!src.readExact(lead.end, header, kHeaderSize)) return false;
   ByteReader r(header + 4, kHeaderSize - 4);
   uint16_t format = r.le16();
   uint16_t channels = r.le16();

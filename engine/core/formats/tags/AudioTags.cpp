@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "../../Tags.h"
@@ -37,6 +38,17 @@ LeadingTags readLeadingTags(MediaSource& src, MediaInfo* info) {
     out.end += size;
   }
   return out;
+}
+
+std::optional<LeadingTags> tagsBeforeMagic(MediaSource& src, bool (*signature)(const uint8_t*, size_t),
+                                           size_t magicSize) {
+  const auto& probe = src.head(kProbeWindow);
+  if (!signature(probe.data(), probe.size()) && id3v2TagSize(probe.data(), probe.size()) == 0) return std::nullopt;
+  LeadingTags lead = readLeadingTags(src, nullptr);
+  if (lead.pastEnd) return std::nullopt;
+  std::vector<uint8_t> magic = src.read(lead.end, magicSize);
+  if (magic.size() != magicSize || !signature(magic.data(), magic.size())) return std::nullopt;
+  return lead;
 }
 
 uint64_t readTrailingTags(MediaSource& src, uint64_t audioStart, MediaInfo& info) {

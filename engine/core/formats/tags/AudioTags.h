@@ -2,7 +2,9 @@
 // APEv2 tag written header first) before it, APEv2 and ID3v1 after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
@@ -22,6 +24,12 @@ struct LeadingTags {
 // Steps over the tags at the start of src by their headers; reads them into
 // *info when info is given (ID3v2 frames, APEv2 items).
 LeadingTags readLeadingTags(MediaSource& src, MediaInfo* info);
+
+// For a format whose magic may follow ID3v2 tags: the tags before the magic
+// when the file opens with the magic or with a tag, and the magic's own
+// signature test passes where the tags end; unset otherwise.
+std::optional<LeadingTags> tagsBeforeMagic(MediaSource& src, bool (*signature)(const uint8_t*, size_t),
+                                           size_t magicSize);
 
 // Reads the APEv2 and ID3v1 tags at the end of src (the APEv2 items first,
 // so that they win over ID3v1's 30-byte fields) and returns where the audio
