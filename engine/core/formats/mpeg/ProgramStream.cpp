@@ -10,7 +10,7 @@
 #include "ProgramStreamMap.h"
 #include "../codec/StartCodes.h"
 #include "StreamTable.h"
-#include "TailWindow.h"
+#include "../common/TailReader.h"
 
 namespace qrn {
 

@@ -9,7 +9,7 @@
 #include "Pes.h"
 #include "StreamTable.h"
 #include "StreamTypes.h"
-#include "TailWindow.h"
+#include "../common/TailReader.h"
 
 namespace qrn {
 
