@@ -10,7 +10,6 @@
 #include "ProgramStreamMap.h"
 #include "../codec/StartCodes.h"
 #include "StreamTable.h"
-#include "../common/TailReader.h"
 
 namespace qrn {
 
@@ -300,7 +299,7 @@ bool headSettled(PsState& st) {
 // stamp there; the head scan covered everything before headEnd.
 void readTail(MediaSource& src, PsState& st, uint64_t headEnd) {
   // A short read (a cap) keeps what the last walk found.
-  readTailUntil(src, headEnd, [&](const uint8_t* tail, size_t size) {
+  TailReader(src, headEnd, kStreamTail).window([&](const uint8_t* tail, size_t size) {
     size_t first = findPack(tail, size, 0);
     if (first == size) return false;
     st.table.clearTail();

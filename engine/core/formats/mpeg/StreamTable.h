@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../MediaInfo.h"
+#include "../common/TailReader.h"
 #include "EsProbe.h"
 #include "GopTracker.h"
 
@@ -24,6 +25,10 @@ constexpr size_t kProbeBytes = 16 * 1024;
 // reordering moves a picture a few places at most); without a rate in the
 // headers, kSpacingSamples are wanted for the spacing.
 constexpr size_t kVideoStampsWanted = 4;
+
+// The tail read back for the streams' last time stamps: 32 KiB first, at
+// most 256 KiB.
+constexpr TailBound kStreamTail{32 * 1024, 256 * 1024};
 
 // The last time stamps of a stream, from the tail of the file.
 struct TailStamps {

@@ -9,7 +9,6 @@
 #include "Pes.h"
 #include "StreamTable.h"
 #include "StreamTypes.h"
-#include "../common/TailReader.h"
 
 namespace qrn {
 
@@ -271,7 +270,7 @@ bool endsInPacket(const uint8_t* data, size_t size, Sync sync) {
 // truncated when the file ends inside a packet.
 void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize, bool& truncated) {
   // A short read (a cap) keeps what the last walk found.
-  readTailUntil(src, headEnd, [&](const uint8_t* tail, size_t size) {
+  TailReader(src, headEnd, kStreamTail).window([&](const uint8_t* tail, size_t size) {
     // The tail may start anywhere, even in padding: search all of it.
     Sync sync = findSync(tail, size, size, true);
     if (sync.packetSize != packetSize) return false;
