@@ -91,6 +91,24 @@ TEST(TailReader, ChainReadsStayInsideTheBound) {
   }
 }
 
+TEST(TailReader, ReadsBackFromARegionsEnd) {
+  std::vector<uint8_t> bytes = numbered(10000);
+  MemoryFile file(bytes);
+  MediaSource src(file);
+  TailReader tail(src, 1000, {1000, 8000}, 6000);
+  std::vector<size_t> sizes;
+  EXPECT_EQ(tail.window([&](const uint8_t* data, size_t size) {
+    sizes.push_back(size);
+    EXPECT_EQ(0, std::memcmp(data, bytes.data() + 6000 - size, size));
+    return false;
+  }), TailEnd::Floor);
+  EXPECT_EQ(sizes, (std::vector<size_t>{1000, 2000, 4000, 5000}));
+  EXPECT_EQ(tail.read(5996, 4), std::vector<uint8_t>(bytes.begin() + 5996, bytes.begin() + 6000));
+  EXPECT_TRUE(tail.read(5998, 4).empty());  // past the region's end
+  EXPECT_TRUE(tail.read(999, 4).empty());   // before the floor
+  EXPECT_FALSE(tail.stopped());
+}
+
 TEST(TailReader, SafetyStopIsNotedOnlyWhenReached) {
   std::vector<uint8_t> bytes = numbered(4096);
   MemoryFile file(bytes);
@@ -109,7 +127,7 @@ TEST(TailReader, SafetyStopIsNotedOnlyWhenReached) {
   counted.read(3000, 4);
   MediaInfo steps;
   counted.noteStop(steps, "tag times");
-  EXPECT_EQ(steps.leftOut, std::vector<std::string>{"tag times further back than 1 steps from the end"});
+  EXPECT_EQ(steps.leftOut, std::vector<std::string>{"tag times further back than 1 reads from the end"});
 }
 
 TEST(TailReader, ShortReadIsNotAnAnswer) {

@@ -8,6 +8,7 @@
 
 #include "../../ByteReader.h"
 #include "../Formats.h"
+#include "../common/TailReader.h"
 #include "../dsd/DsdRate.h"
 #include "../tags/AudioTags.h"
 
@@ -84,10 +85,10 @@ bool readBlockHeader(const uint8_t* p, size_t avail, BlockHeader& h) {
 // audio bit stream.
 constexpr int kMaxSubBlocks = 64;
 constexpr size_t kSubBlockWindow = 4096;
-// The last block is sought backwards from the end of the audio, a window at
-// a time, within this many bytes.
-constexpr size_t kBackWindow = 64 * 1024;
-constexpr uint64_t kMostBackSearch = 512 * 1024;
+// The last block is sought backwards from the end of the audio: a usual
+// block's bytes first (encoders write a second or less of audio per block),
+// at most several of the largest ones encoders write.
+constexpr TailBound kLastBlockSearch{64 * 1024, 512 * 1024};
 
 // What the first block's sub-blocks add to its header.
 struct SubBlockFields {
@@ -125,27 +126,21 @@ void readSubBlocks(ByteReader r, SubBlockFields& out) {
   }
 }
 
-// The end of the last block before `end`, as a sample count.
-bool lastBlockEnd(MediaSource& src, uint64_t start, uint64_t end, uint64_t& samples) {
-  uint64_t searched = 0;
-  while (end > start && searched < kMostBackSearch) {
-    uint64_t from = end - std::min<uint64_t>(end - start, kBackWindow);
-    std::vector<uint8_t> window = src.read(from, static_cast<size_t>(end - from));
-    if (window.size() != end - from) return false;
-    for (size_t pos = window.size(); pos-- > 0;) {
+// The end of the last block before `end`, as a sample count; the search
+// reads back from `end` until a block header with samples appears.
+bool lastBlockEnd(MediaSource& src, uint64_t start, uint64_t end, uint64_t& samples, MediaInfo& info) {
+  TailReader tail(src, start, kLastBlockSearch, end);
+  tail.window([&](const uint8_t* window, size_t size) {
+    for (size_t pos = size; pos-- > 0;) {
       BlockHeader h;
-      if (window[pos] != 'w' || !readBlockHeader(window.data() + pos, window.size() - pos, h)) continue;
-      if (h.blockSamples == 0) continue;
+      if (window[pos] != 'w' || !readBlockHeader(window + pos, size - pos, h) || h.blockSamples == 0) continue;
       samples = h.blockIndex + h.blockSamples;
       return true;
     }
-    searched += end - from;
-    if (from == start) break;
-    // Headers that start in the last bytes of a window could not be read
-    // whole: the next window reaches that far.
-    end = from + kBlockHeaderSize - 1;
-  }
-  return false;
+    return false;
+  });
+  tail.noteStop(info, "WavPack blocks");
+  return samples != 0;
 }
 
 }  // namespace
@@ -193,7 +188,7 @@ bool parseWavPack(MediaSource& src, uint32_t flags, MediaInfo& info) {
   if (flags & kWavPackMetaSeek) {
     uint64_t end = readTrailingTags(src, 0, info);
     uint64_t fromLast = 0;
-    if (!totalKnown && lastBlockEnd(src, 0, end, fromLast)) totalSamples = fromLast;
+    if (!totalKnown && lastBlockEnd(src, 0, end, fromLast, info)) totalSamples = fromLast;
   }
   if (totalSamples && countRate) {
     s.duration = double(totalSamples) / countRate;

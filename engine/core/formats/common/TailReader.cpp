@@ -1,13 +1,17 @@
 #include "TailReader.h"
 
+#include <algorithm>
+
 namespace qrn {
 
-TailReader::TailReader(MediaSource& src, uint64_t floor, TailBound bound) : src_(src), floor_(floor), bound_(bound) {}
+TailReader::TailReader(MediaSource& src, uint64_t floor, TailBound bound) : TailReader(src, floor, bound, src.size()) {}
+
+TailReader::TailReader(MediaSource& src, uint64_t floor, TailBound bound, uint64_t end)
+    : src_(src), floor_(floor), bound_(bound), end_(std::min(end, src.size())) {}
 
 std::vector<uint8_t> TailReader::read(uint64_t offset, size_t n) {
-  uint64_t size = src_.size();
-  if (offset < floor_ || offset > size || n > size - offset) return {};
-  if (size - offset > bound_.most || (bound_.steps && reads_ >= bound_.steps)) {
+  if (offset < floor_ || offset > end_ || n > end_ - offset) return {};
+  if (end_ - offset > bound_.most || (bound_.steps && reads_ >= bound_.steps)) {
     stopped_ = true;
     return {};
   }
@@ -24,7 +28,7 @@ void TailReader::noteStop(MediaInfo& info, const std::string& what) const {
                      : most % 1024 == 0       ? std::to_string(most / 1024) + " KiB"
                                               : std::to_string(most) + " bytes";
   if (bound_.steps && reads_ >= bound_.steps)
-    noteLeftOut(info, what + " further back than " + std::to_string(bound_.steps) + " steps from the end");
+    noteLeftOut(info, what + " further back than " + std::to_string(bound_.steps) + " reads from the end");
   else
     noteLeftOut(info, what + " further back than " + span + " from the end");
 }

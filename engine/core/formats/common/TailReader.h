@@ -35,20 +35,24 @@ enum class TailEnd {
 
 class TailReader {
  public:
-  // Never reads before `floor`; bound as above.
+  // Reads back from the file's end, never before `floor`; bound as above.
   TailReader(MediaSource& src, uint64_t floor, TailBound bound);
+  // The same from `end` instead of the file's end (a region closed by what
+  // follows it: trailing tags, the next link of a chain).
+  TailReader(MediaSource& src, uint64_t floor, TailBound bound, uint64_t end);
 
   // Window mode: reads the tail back in growing steps (firstStep, then each
   // as long as all read so far, so bytes are copied a bounded number of
   // times) and after each step calls settled(data, size) on the whole
-  // window, which ends at the file's end; stops when it returns true.
+  // window, which ends at the reader's end; stops when it returns true.
   template <class Settled>
   TailEnd window(Settled settled);
 
   // Chain mode, for structures that point back to the one before them
   // (a size field before the file's end, a footer before it): exactly n
-  // bytes at offset, or empty when they lie before the floor, past the
-  // safety stop (then stopped() is true) or could not all be read.
+  // bytes at offset, or empty when they lie before the floor or past the
+  // end, beyond the safety stop (then stopped() is true) or could not all
+  // be read.
   std::vector<uint8_t> read(uint64_t offset, size_t n);
 
   // True once the safety stop ended a search.
@@ -61,6 +65,7 @@ class TailReader {
   MediaSource& src_;
   uint64_t floor_;
   TailBound bound_;
+  uint64_t end_;
   size_t reads_ = 0;
   bool stopped_ = false;
 };
@@ -68,7 +73,7 @@ class TailReader {
 template <class Settled>
 TailEnd TailReader::window(Settled settled) {
   std::vector<uint8_t> tail;
-  uint64_t start = src_.size();
+  uint64_t start = end_;
   uint64_t most = std::min<uint64_t>(bound_.most, kReadBudget);
   size_t step = bound_.firstStep ? bound_.firstStep : static_cast<size_t>(most);
   for (;;) {

@@ -11,6 +11,7 @@
 
 #include "../Formats.h"
 #include "../common/FrameRateGuess.h"
+#include "../common/TailReader.h"
 #include "../../Tags.h"
 #include "Amf.h"
 #include "TagStreams.h"
@@ -46,8 +47,11 @@ constexpr uint64_t kMaxWalkSpan = 256 * 1024;
 constexpr uint64_t kMaxCodecRead = 4 * 1024;
 // Bytes read of a script tag; entries past them are not seen.
 constexpr uint64_t kMaxScriptRead = 64 * 1024;
-// Tags stepped back from the end past ones with no timestamp.
-constexpr int kMaxTailSteps = 16;
+// Tags stepped back from the end past ones with no timestamp (two reads
+// each), and the most they may span: that many of the largest tags.
+constexpr size_t kMaxTailSteps = 16;
+constexpr uint64_t kMaxTagData = 0xFFFFFF;
+constexpr TailBound kLastTagSearch{0, kMaxTailSteps * (kTagHeader + kMaxTagData + kPreviousTagSize), 2 * kMaxTailSteps};
 // Video tag times collected when nothing else gives the frame rate.
 constexpr size_t kFrameTimes = 12;
 // onMetaData data rates are in units of 1024 bits per second.
@@ -74,16 +78,22 @@ struct TagHeader {
   uint8_t first[2] = {};     // the data's first two bytes (zero beyond the data)
 };
 
-bool readTagHeader(MediaSource& src, uint64_t at, TagHeader& out) {
-  std::vector<uint8_t> b = src.read(at, kTagHeader + sizeof out.first);
-  if (b.size() < kTagHeader) return false;
+// Decodes a tag header from the n bytes at b (the data's first bytes may
+// follow it); false when fewer than a header.
+bool decodeTagHeader(const uint8_t* b, size_t n, TagHeader& out) {
+  if (n < kTagHeader) return false;
   out.type = b[0] & kTagTypeMask;
   out.dataSize = uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
   // The fourth timestamp byte holds bits 24-31.
   out.timestamp = uint32_t(b[7]) << 24 | uint32_t(b[4]) << 16 | uint32_t(b[5]) << 8 | b[6];
   for (size_t i = 0; i < sizeof out.first; ++i)
-    out.first[i] = i < out.dataSize && kTagHeader + i < b.size() ? b[kTagHeader + i] : 0;
+    out.first[i] = i < out.dataSize && kTagHeader + i < n ? b[kTagHeader + i] : 0;
   return true;
+}
+
+bool readTagHeader(MediaSource& src, uint64_t at, TagHeader& out) {
+  std::vector<uint8_t> b = src.read(at, kTagHeader + sizeof out.first);
+  return decodeTagHeader(b.data(), b.size(), out);
 }
 
 // True for a video tag that carries a picture: not a command frame, not a
@@ -198,22 +208,30 @@ Walk walkTags(MediaSource& src, uint64_t first, uint8_t flags, MediaInfo& info) 
 
 // The timestamp of the last tag that has one, stepping back from the end
 // through the PreviousTagSize fields; negative when they do not lead to a
-// tag header.
-double lastTimestamp(MediaSource& src, uint64_t first) {
+// tag header. Each step back reads a size field and the header it points
+// to, within the largest tag from where the last step ended.
+double lastTimestamp(MediaSource& src, uint64_t first, MediaInfo& info) {
+  TailReader tail(src, first, kLastTagSearch);
   uint64_t end = src.size();
-  for (int step = 0; step < kMaxTailSteps; ++step) {
-    uint8_t b[kPreviousTagSize];
-    if (end < first + kPreviousTagSize || !src.readExact(end - kPreviousTagSize, b, sizeof b)) return -1;
-    uint64_t size = ByteReader::loadBe32(b);
+  double found = -1;
+  while (end >= first + kPreviousTagSize) {
+    std::vector<uint8_t> b = tail.read(end - kPreviousTagSize, kPreviousTagSize);
+    if (b.empty()) break;
+    uint64_t size = ByteReader::loadBe32(b.data());
     // The size covers a tag header and its data, which lie after the header.
-    if (size < kTagHeader || size > end - kPreviousTagSize - first) return -1;
+    if (size < kTagHeader || size > end - kPreviousTagSize - first) break;
     uint64_t at = end - kPreviousTagSize - size;
     TagHeader t;
-    if (!readTagHeader(src, at, t) || t.dataSize + kTagHeader != size) return -1;
-    if (t.timestamp) return t.timestamp / 1000.0;
+    std::vector<uint8_t> h = tail.read(at, kTagHeader);
+    if (!decodeTagHeader(h.data(), h.size(), t) || t.dataSize + kTagHeader != size) break;
+    if (t.timestamp) {
+      found = t.timestamp / 1000.0;
+      break;
+    }
     end = at;
   }
-  return -1;
+  tail.noteStop(info, "tag time stamps");
+  return found;
 }
 
 void applyMetadata(const Metadata& m, uint8_t flags, Walk& w) {
@@ -273,7 +291,7 @@ bool parseFlv(MediaSource& src, MediaInfo& info) {
     if (v.frameRate == 0) v.frameRate = frameRateFromMilliseconds(w.videoTimes);
   }
   info.streams = w.streams;
-  info.duration = m.duration > 0 ? m.duration : lastTimestamp(src, first);
+  info.duration = m.duration > 0 ? m.duration : lastTimestamp(src, first, info);
   for (const auto& [key, value] : m.tags) addTag(info, kMetadataNames, key, value);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "Box.h"
 #include "DurationTally.h"
+#include "../common/TailReader.h"
 
 namespace qrn {
 
@@ -202,10 +203,12 @@ void readMovieFragment(MediaSource& src, const PlacedBox& moof, FragmentEnds& en
 }
 
 uint64_t lastIndexedFragment(MediaSource& src) {
+  // The mfro box ends the file; the mfra it closes lies within its 32-bit
+  // size of the end, and is walked by its boxes from there.
   if (src.size() < kMfroBox) return 0;
-  uint8_t mfro[kMfroBox];
-  if (!src.readExact(src.size() - kMfroBox, mfro, kMfroBox)) return 0;
-  ByteReader r(mfro, kMfroBox);
+  std::vector<uint8_t> mfro = TailReader(src, 0, {0, kMfroBox}).read(src.size() - kMfroBox, kMfroBox);
+  if (mfro.empty()) return 0;
+  ByteReader r(mfro.data(), kMfroBox);
   uint32_t boxSize = r.be32();
   uint32_t type = r.be32();
   r.skip(kFullBoxHeader);

@@ -13,6 +13,7 @@
 #include "BoxWalk.h"
 #include "Fragments.h"
 #include "Movie.h"
+#include "../common/TailReader.h"
 
 namespace qrn {
 
@@ -71,10 +72,15 @@ uint64_t lastFragmentHint(MediaSource& src, uint64_t from, uint64_t indexed, uin
   uint64_t listed = lastIndexedFragment(src);
   if (moofAt(src, listed)) return listed;
   if (fragmentBytes > kMaxTailSearch / 2) return 0;
-  std::vector<uint8_t> tail = src.tail(static_cast<size_t>(std::max<uint64_t>(kMinTailSearch, 2 * fragmentBytes)));
-  size_t at = findLastMoof(tail.data(), tail.size());
-  if (at == std::string::npos) return 0;
-  return src.size() - tail.size() + at;
+  // One read: a last fragment larger than this is walked by its headers.
+  size_t search = static_cast<size_t>(std::max<uint64_t>(kMinTailSearch, 2 * fragmentBytes));
+  uint64_t found = 0;
+  TailReader(src, from, {search, search}).window([&](const uint8_t* tail, size_t size) {
+    size_t at = findLastMoof(tail, size);
+    if (at != std::string::npos) found = src.size() - size + at;
+    return found != 0;
+  });
+  return found;
 }
 
 // The size of a fragment: its moof and the mdat that follows it.

@@ -106,9 +106,8 @@ void readItems(MediaSource& src, uint64_t pos, uint64_t end, uint32_t count, Med
 
 }  // namespace
 
-uint64_t readApeTagBefore(MediaSource& src, uint64_t end, MediaInfo& info) {
-  uint8_t footer[kApeFooterSize];
-  if (end < kApeFooterSize || !src.readExact(end - kApeFooterSize, footer, kApeFooterSize)) return 0;
+uint64_t readApeTagBefore(MediaSource& src, const uint8_t* footer, uint64_t end, MediaInfo& info) {
+  if (end < kApeFooterSize) return 0;
   ApeHeader h;
   if (!readApeHeader(footer, h) || (h.flags & kIsHeaderFlag)) return 0;
   uint64_t whole = uint64_t(h.size) + ((h.flags & kHasHeaderFlag) ? kApeFooterSize : 0);

@@ -13,10 +13,11 @@ namespace qrn {
 // Size of an APEv2 header or footer.
 constexpr size_t kApeFooterSize = 32;
 
-// Reads the APEv2 tag whose footer ends at `end` of src: text items go to
-// info.tags, a cover art item to info.cover. Returns the tag's size with its
-// header (0 when no footer ends there); it may exceed `end` when damaged.
-uint64_t readApeTagBefore(MediaSource& src, uint64_t end, MediaInfo& info);
+// Reads the APEv2 tag whose footer, the kApeFooterSize bytes at `footer`,
+// ends at `end` of src: text items go to info.tags, a cover art item to
+// info.cover. Returns the tag's size with its header (0 when they are no
+// footer); it may exceed `end` when damaged.
+uint64_t readApeTagBefore(MediaSource& src, const uint8_t* footer, uint64_t end, MediaInfo& info);
 
 // The whole size of the APEv2 tag whose header is the 32 bytes at p; 0 when
 // they are no tag header.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../Tags.h"
+#include "../common/TailReader.h"
 #include "ApeTag.h"
 #include "Id3.h"
 
@@ -52,17 +53,19 @@ std::optional<LeadingTags> tagsBeforeMagic(MediaSource& src, bool (*signature)(c
 }
 
 uint64_t readTrailingTags(MediaSource& src, uint64_t audioStart, MediaInfo& info) {
+  // An ID3v1 tag is the file's last 128 bytes; an APEv2 footer ends the
+  // file or comes just before that tag, and says where its items start.
+  TailReader tail(src, audioStart, {0, kId3v1Size + kApeFooterSize});
   uint64_t end = src.size();
   std::vector<std::pair<std::string, std::string>> id3v1;
-  if (end >= audioStart && end - audioStart >= kId3v1Size) {
-    std::vector<uint8_t> tail = src.read(end - kId3v1Size, kId3v1Size);
-    if (tail.size() == kId3v1Size && isId3v1(tail.data())) {
-      id3v1 = readId3v1(tail.data());
-      end -= kId3v1Size;
-    }
+  std::vector<uint8_t> last = end >= kId3v1Size ? tail.read(end - kId3v1Size, kId3v1Size) : std::vector<uint8_t>();
+  if (!last.empty() && isId3v1(last.data())) {
+    id3v1 = readId3v1(last.data());
+    end -= kId3v1Size;
   }
-  if (end >= audioStart && end - audioStart >= kApeFooterSize) {
-    uint64_t ape = readApeTagBefore(src, end, info);
+  std::vector<uint8_t> footer = end >= kApeFooterSize ? tail.read(end - kApeFooterSize, kApeFooterSize) : std::vector<uint8_t>();
+  if (!footer.empty()) {
+    uint64_t ape = readApeTagBefore(src, footer.data(), end, info);
     end -= std::min(ape, end - audioStart);
   }
   for (const auto& [key, value] : id3v1) addTag(info, key, value);

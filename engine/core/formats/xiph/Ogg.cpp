@@ -230,7 +230,7 @@ bool parseOgg(MediaSource& src, MediaInfo& info) {
   info.container = containerName(streams);
   std::vector<uint32_t> serials;
   for (const auto& s : streams) serials.push_back(s.serial);
-  std::vector<uint64_t> granules = lastGranules(src, serials);
+  std::vector<uint64_t> granules = lastGranules(src, serials, 0, src.size(), info);
   for (size_t i = 0; i < streams.size(); ++i) {
     StreamInfo st = streams[i].type.stream;
     st.duration = oggGranuleSeconds(streams[i].type, granules[i], streams[i].start);

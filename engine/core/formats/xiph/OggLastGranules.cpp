@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../common/TailReader.h"
+
 namespace qrn {
 
 namespace {
 
-// The first chunk read from the end; each further one is twice as large, up
-// to kMaxTailChunk.
-constexpr size_t kFirstTailChunk = 16 * 1024;
-constexpr size_t kMaxTailChunk = 128 * 1024;
-// Bytes scanned from the end at most: streams that end long before the
-// others keep an unknown duration.
-constexpr uint64_t kMaxTailScan = 512 * 1024;
+// Streams are interleaved page by page, so each one's last page lies a few
+// pages from the end: a first read of a few usual pages, then doubling up
+// to the safety stop, past which streams that ended long before the others
+// keep an unknown duration.
+constexpr TailBound kLastPages{16 * 1024, 512 * 1024};
 
 bool allFound(const std::vector<uint64_t>& granules) {
   for (uint64_t g : granules)
@@ -21,41 +21,34 @@ bool allFound(const std::vector<uint64_t>& granules) {
   return true;
 }
 
+// The granule of each serial's last page in the window that has one.
+void scanPages(const uint8_t* data, size_t size, uint64_t at, const std::vector<uint32_t>& serials,
+               std::vector<uint64_t>& granules) {
+  for (size_t pos = 0; size >= 4 && pos <= size - 4; ++pos) {
+    if (data[pos] != 'O' || std::memcmp(data + pos, "OggS", 4) != 0) continue;
+    OggPage page;
+    if (!parseOggPageHeader(data + pos, size - pos, at + pos, page)) continue;
+    size_t whole = page.headerSize + page.bodySize;
+    if (whole > size - pos || !oggPageChecksumOk(data + pos, whole)) continue;
+    // Later pages of a stream override earlier ones.
+    for (size_t i = 0; i < serials.size(); ++i)
+      if (serials[i] == page.serial && page.granule != kNoGranule) granules[i] = page.granule;
+    pos += whole - 1;
+  }
+}
+
 }  // namespace
 
-std::vector<uint64_t> lastGranules(MediaSource& src, const std::vector<uint32_t>& serials) {
+std::vector<uint64_t> lastGranules(MediaSource& src, const std::vector<uint32_t>& serials, uint64_t start,
+                                   uint64_t end, MediaInfo& info) {
   std::vector<uint64_t> result(serials.size(), kNoGranule);
-  uint64_t chunkEnd = src.size();
-  size_t chunkSize = kFirstTailChunk;
-  uint64_t scanned = 0;
-  // The start of the chunk read before (which lies after the current one),
-  // for pages that begin in one chunk and end in the next.
-  std::vector<uint8_t> following;
-  while (chunkEnd > 0 && scanned < kMaxTailScan && !allFound(result)) {
-    uint64_t chunkStart = chunkEnd - std::min<uint64_t>(chunkSize, chunkEnd);
-    std::vector<uint8_t> buffer = src.read(chunkStart, static_cast<size_t>(chunkEnd - chunkStart));
-    if (buffer.size() != chunkEnd - chunkStart) break;
-    size_t chunkBytes = buffer.size();
-    buffer.insert(buffer.end(), following.begin(), following.end());
-    std::vector<uint64_t> inChunk(serials.size(), kNoGranule);
-    for (size_t pos = 0; chunkBytes >= 4 && pos < chunkBytes; ++pos) {
-      if (buffer[pos] != 'O' || buffer.size() - pos < 4 || std::memcmp(&buffer[pos], "OggS", 4) != 0) continue;
-      OggPage page;
-      if (!parseOggPageHeader(&buffer[pos], buffer.size() - pos, chunkStart + pos, page)) continue;
-      size_t size = page.headerSize + page.bodySize;
-      if (size > buffer.size() - pos || !oggPageChecksumOk(&buffer[pos], size)) continue;
-      // Later pages of a stream override earlier ones in the same chunk.
-      for (size_t i = 0; i < serials.size(); ++i)
-        if (serials[i] == page.serial && page.granule != kNoGranule) inChunk[i] = page.granule;
-      pos += size - 1;
-    }
-    for (size_t i = 0; i < serials.size(); ++i)
-      if (result[i] == kNoGranule) result[i] = inChunk[i];
-    following.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(std::min(chunkBytes, kMaxOggPage)));
-    scanned += chunkBytes;
-    chunkEnd = chunkStart;
-    chunkSize = std::min(chunkSize * 2, kMaxTailChunk);
-  }
+  TailReader tail(src, start, kLastPages, end);
+  tail.window([&](const uint8_t* data, size_t size) {
+    std::fill(result.begin(), result.end(), kNoGranule);
+    scanPages(data, size, end - size, serials, result);
+    return allFound(result);
+  });
+  tail.noteStop(info, "last Ogg pages");
   return result;
 }
 
