@@ -249,8 +249,10 @@ TEST_P(Conformance, MatchesFfprobe) {
   }
   for (const auto& tag : kComparedTags) {
     std::string theirs = ffprobeTag(f, "format.tags.", tag.ffprobe);
-    // Ogg keeps its comments with the stream they belong to.
-    if (theirs.empty()) theirs = ffprobeTag(f, "streams.stream.0.tags.", tag.ffprobe);
+    // Ogg keeps its comments with the stream they belong to; elsewhere a
+    // stream's title is its own name (a Matroska track's), not the file's.
+    if (theirs.empty() && f["format.format_name"] == "ogg")
+      theirs = ffprobeTag(f, "streams.stream.0.tags.", tag.ffprobe);
     if (!theirs.empty()) EXPECT_EQ(tagOf(info, tag.ours), theirs) << "tag " << tag.ours << "\n" << text;
   }
 }

@@ -116,6 +116,62 @@ TEST(Matroska, LayoutsAndFields) {
   }
 }
 
+// A block of a track at a time relative to its cluster, with a payload.
+Bytes blockOf(uint8_t track, int16_t time, Bytes payload = {0, 0}) {
+  return el(0xA3, cat({Bytes{uint8_t(0x80 | track), static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time), 0x80},
+                       payload}));
+}
+
+// Files written live state no Duration: the length is where the last
+// cluster's last block ends, the cluster found from the end by its ID and
+// told from look-alikes by its children.
+TEST(Matroska, LengthFromTheLastClusterWhenNoDuration) {
+  Bytes noDuration = el(0x1549A966, {uintEl(0x2AD7B1, 1000000)});
+  Bytes videoTrack = video("V_VP8", uintEl(0x23E383, 40000000), cat({uintEl(0xB0, 64), uintEl(0xBA, 48)}));
+  Bytes audioTrack = el(0xAE, {uintEl(0xD7, 2), uintEl(0x83, 2), strEl(0x86, "A_OPUS"),
+                               el(0xE1, {floatEl(0xB5, 48000.0), uintEl(0x9F, 1)})});
+  Bytes first = el(0x1F43B675, cat({uintEl(0xE7, 0), blockOf(1, 0), blockOf(2, 0)}), kUnknownSize);
+  auto live = [&](const Bytes& last, const Bytes& after = {}) {
+    return cat({header("webm"), el(0x18538067, cat({noDuration, tracks({videoTrack, audioTrack}), first, last, after}),
+                                   kUnknownSize)});
+  };
+  Bytes lookAlike = {0x1F, 0x43, 0xB6, 0x75, 0x81, 0x00};
+  Bytes cues = el(0x1C53BB6B, Bytes{});
+  struct LiveCase {
+    const char* name;
+    Bytes file;
+    double duration;
+  };
+  const LiveCase cases[] = {
+      {"video frame from the default duration",
+       live(el(0x1F43B675, cat({uintEl(0xE7, 1000), blockOf(1, 0), blockOf(2, 20), blockOf(1, 80)}), kUnknownSize)),
+       1.12},
+      {"audio without a default: the spacing of its last blocks",
+       live(el(0x1F43B675, cat({uintEl(0xE7, 2000), blockOf(1, 0), blockOf(2, 100), blockOf(2, 120)}), kUnknownSize)),
+       2.14},
+      {"block duration; CRC-32 before the time code; Cues after",
+       live(el(0x1F43B675, cat({el(0xBF, Bytes{1, 2, 3, 4}), uintEl(0xE7, 3000),
+                                el(0xA0, {el(0xA1, Bytes{0x82, 0, 10, 0x80, 0}), uintEl(0x9B, 500)})})),
+            cues),
+       3.51},
+      {"the cluster ID inside a block's data",
+       live(el(0x1F43B675, cat({uintEl(0xE7, 4000), blockOf(1, 0, lookAlike), blockOf(1, 40, lookAlike)}),
+               kUnknownSize)),
+       4.08},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file(c.file);
+    MediaInfo mi = analyzeMedia(file, 0);
+    EXPECT_NEAR(mi.duration, c.duration, 1e-6);
+    EXPECT_TRUE(mi.leftOut.empty());
+  }
+  // Cut inside the last block: it ends where its time code puts it.
+  Bytes whole = live(el(0x1F43B675, cat({uintEl(0xE7, 1000), blockOf(1, 0), blockOf(1, 40, Bytes(100, 0))})));
+  MemoryFile cut(Bytes(whole.begin(), whole.end() - 50));
+  EXPECT_NEAR(analyzeMedia(cut, 0).duration, 1.08, 1e-6);
+}
+
 TEST(Matroska, AudioTrackFields) {
   Bytes entry = el(0xAE, {uintEl(0xD7, 2), uintEl(0x83, 2), strEl(0x86, "A_AAC"), el(0x63A2, Bytes{0x11, 0x90}),
                           el(0xE1, {floatEl(0xB5, 48000.0), uintEl(0x9F, 6), uintEl(0x6264, 16)})});

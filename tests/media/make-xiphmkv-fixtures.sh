@@ -152,3 +152,30 @@ cut ogg-theora-vorbis.ogg truncated-ogg-theora-vorbis-half.ogg "$(( $(stat -c %s
 fill ogg-theora-vorbis.ogg garbage-ogg-theora-comment-ff.ogg "$(at ogg-theora-vorbis.ogg '\x81theora')" 30
 fill ogg-vorbis-cover.ogg corrupted-ogg-cover-base64.ogg "$(( $(at ogg-vorbis-cover.ogg 'METADATA_BLOCK_PICTURE=') + 23 ))" 12
 cut flac-cover.flac truncated-flac-in-picture.flac 120
+
+# Matroska written live, which states no Duration: GStreamer's matroskamux
+# in streamable mode (clusters of unknown size) and ffmpeg writing WebM to a
+# pipe. ffprobe gives them no length; the expected one is where the last
+# packet ends (ffprobe -show_packets), as the last cluster gives it.
+packetsEnd() {
+  ffprobe -v error -show_packets -show_entries packet=pts_time,duration_time -of csv=p=0 "$1" |
+    awk -F, '$1 != "N/A" { e = $1 + ($2 == "N/A" ? 0 : $2); if (e > m) m = e } END { printf "%.3f", m }'
+}
+live() {  # live <name>: the override for a file written without a Duration
+  override "$1" "ffprobe gives no duration for a file written live; the length is where its last packet ends" \
+    "format.duration=\"$(packetsEnd "$1")\""
+}
+gst-launch-1.0 -q videotestsrc num-buffers=25 ! video/x-raw,width=64,height=48,framerate=10/1 ! vp8enc deadline=1 ! mux. \
+  audiotestsrc num-buffers=20 samplesperbuffer=2205 ! audio/x-raw,rate=22050,channels=1 ! vorbisenc ! mux. \
+  matroskamux name=mux streamable=true ! filesink location=mkv-live-gstreamer-vp8-vorbis.mkv
+probe mkv-live-gstreamer-vp8-vorbis.mkv
+live mkv-live-gstreamer-vp8-vorbis.mkv
+ffmpeg -v error -y $(video 2) $(tone 48000 440 2) -c:v libvpx -deadline realtime -cpu-used 8 -b:v 50k \
+  -c:a libopus -b:a 12k -ac 1 "${exact[@]}" -f webm pipe:1 > webm-live-piped-vp8-opus.webm
+probe webm-live-piped-vp8-opus.webm
+live webm-live-piped-vp8-opus.webm
+# Cut inside its last cluster, and its last cluster's time code overwritten.
+cut mkv-live-gstreamer-vp8-vorbis.mkv truncated-mkv-live-in-last-cluster.mkv \
+  "$(( $(stat -c %s mkv-live-gstreamer-vp8-vorbis.mkv) - 300 ))"
+last_cluster=$(LC_ALL=C grep -obUaP '\x1f\x43\xb6\x75' webm-live-piped-vp8-opus.webm | tail -n1 | command cut -d: -f1)
+fill webm-live-piped-vp8-opus.webm garbage-webm-live-last-cluster-ff.webm "$last_cluster" 16

@@ -24,17 +24,10 @@ struct Times {
   size_t count = 0;
 };
 
-// Track number (a size-style vint) and the signed 16-bit relative time code.
 void addBlock(ByteReader r, std::vector<Times>& all) {
-  if (!r.has(1)) return;
-  uint8_t first = r.u8();
-  int length = 1;
-  while (length <= 8 && !(first & (0x80 >> (length - 1)))) ++length;
-  if (length > 8) return;
-  uint64_t track = first & ((0x80 >> (length - 1)) - 1);
-  for (int i = 1; i < length; ++i) track = track << 8 | r.u8();
-  int16_t time = static_cast<int16_t>(r.be16());
-  if (r.failed()) return;
+  uint64_t track = 0;
+  int16_t time = 0;
+  if (!readBlockHead(r, track, time)) return;
   for (auto& t : all) {
     if (t.track != track) continue;
     if (t.count < kMaxBlockTimes) t.times[t.count++] = time;
@@ -49,6 +42,18 @@ bool enough(const std::vector<Times>& all) {
 }
 
 }  // namespace
+
+bool readBlockHead(ByteReader r, uint64_t& track, int16_t& time) {
+  if (!r.has(1)) return false;
+  uint8_t first = r.u8();
+  int length = 1;
+  while (length <= 8 && !(first & (0x80 >> (length - 1)))) ++length;
+  if (length > 8) return false;
+  track = first & ((0x80 >> (length - 1)) - 1);
+  for (int i = 1; i < length; ++i) track = track << 8 | r.u8();
+  time = static_cast<int16_t>(r.be16());
+  return !r.failed();
+}
 
 void frameRatesFromCluster(MediaSource& src, uint64_t offset, uint64_t end, uint64_t scale,
                            std::vector<StreamInfo>& streams) {

@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../ByteReader.h"
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
 
 namespace qrn {
+
+// A block's track number (a size-style vint) and its signed 16-bit time
+// code relative to its cluster, from the block's first bytes.
+bool readBlockHead(ByteReader r, uint64_t& track, int16_t& time);
 
 // Sets the frame rate of each video stream in streams (by its track number,
 // StreamInfo::id) that has none, from the blocks of the cluster whose header

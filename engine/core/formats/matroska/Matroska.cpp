@@ -2,7 +2,8 @@
 // elements wherever they lie (see SegmentMap): Info (duration, time code
 // scale, title), Tracks, Tags, Chapters and the cover among the
 // attachments. Video tracks without a default duration get their frame rate
-// from the block time codes of the first cluster.
+// from the block time codes of the first cluster. A segment written live
+// states no duration: its length is where its last cluster ends.
 #include <algorithm>
 
 #include "../../Tags.h"
@@ -13,6 +14,7 @@
 #include "Ebml.h"
 #include "ElementBody.h"
 #include "Ids.h"
+#include "LastCluster.h"
 #include "SegmentMap.h"
 #include "SegmentTags.h"
 #include "TrackEntry.h"
@@ -134,6 +136,9 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
   // Files written live have no duration in Info; their muxers may still
   // have left one per track among the tags.
   if (!(seconds >= kMinDuration && seconds <= kMaxDuration)) seconds = taggedDuration;
+  // Else the end of the last cluster's last block.
+  if (!(seconds >= kMinDuration && seconds <= kMaxDuration) && map.firstCluster.found())
+    seconds = lastClusterEnd(src, map.firstCluster.offset, end, segmentInfo.scale, info.streams, info);
   if (seconds >= kMinDuration && seconds <= kMaxDuration) info.duration = seconds;
   return true;
 }
