@@ -120,6 +120,9 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   for (size_t i = 0; i < info.streams.size(); ++i) lines.push_back(streamLine(i, info.streams[i]));
   // Tags come last: when the text is too long, fitLines drops them first.
   for (const auto& extra : info.extraLines) lines.push_back(extra);
+  if (info.chainedLinks)
+    lines.push_back("Note: the file holds " + std::to_string(info.chainedLinks) +
+                    " chained links; the duration is theirs together, the streams are the first link's.");
   if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");
   for (const auto& what : info.leftOut) lines.push_back("Note: left out: " + oneLine(what) + ".");
   if (info.chapters) lines.push_back("Chapters: " + std::to_string(info.chapters));

@@ -59,6 +59,9 @@ struct MediaInfo {
   // Further lines a parser wants printed after the streams (ASCII), e.g. the
   // audio delay lines of MPEG program and transport streams.
   std::vector<std::string> extraLines;
+  // Links of a chained file (Ogg streams that begin after the ones before
+  // them ended); 0 when the file is not chained.
+  uint32_t chainedLinks = 0;
   // True when the file ended before a structure it announced (partial result).
   bool truncated = false;
   // What a bound on the entries one analysis walks left out, a phrase each

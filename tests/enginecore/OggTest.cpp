@@ -366,6 +366,65 @@ TEST(Ogg, PictureCommentsAreSteppedOver) {
   }
 }
 
+// One link of a chain: a Vorbis stream of `seconds` at 8000 Hz whose audio
+// fills `pages` pages of `pageBytes` each.
+Bytes vorbisLink(uint32_t serial, double seconds, size_t pages, size_t pageBytes) {
+  OggWriter w;
+  w.packet(serial, kBos, 0, vorbisId(8000, 1));
+  w.packet(serial, 0, 0, vorbisComments({"TITLE=Link " + std::to_string(serial)}));
+  uint64_t samples = static_cast<uint64_t>(seconds * 8000);
+  Bytes lacing(pageBytes / 255, 255);
+  lacing.push_back(static_cast<uint8_t>(pageBytes % 255));
+  for (size_t i = 1; i <= pages; ++i)
+    w.page(serial, i == pages ? kEos : 0, samples * i / pages, lacing, Bytes(pageBytes, static_cast<uint8_t>(serial)));
+  return w.out;
+}
+
+// Links one after another last as long as they do together; where each
+// begins is found by bisection, reading little of a large file.
+TEST(Ogg, ChainedLinksLastTogether) {
+  auto chain = [](std::initializer_list<Bytes> links) {
+    Bytes out;
+    for (const auto& l : links) out.insert(out.end(), l.begin(), l.end());
+    return out;
+  };
+  Bytes many;
+  for (uint32_t i = 0; i < 70; ++i) {
+    Bytes link = vorbisLink(100 + i, 1.0, 1, 100);
+    many.insert(many.end(), link.begin(), link.end());
+  }
+  const struct {
+    const char* name;
+    Bytes file;
+    double duration;
+    uint32_t links;
+    uint64_t mostRead;
+    const char* leftOut;
+  } cases[] = {
+      {"one link", vorbisLink(1, 2.5, 4, 1000), 2.5, 0, 8192, ""},
+      {"two small links", chain({vorbisLink(1, 2.0, 4, 1000), vorbisLink(2, 3.0, 4, 1000)}), 5.0, 2, 16384, ""},
+      {"three links of 2 MB, by bisection",
+       chain({vorbisLink(1, 60.0, 500, 4000), vorbisLink(2, 30.5, 500, 4000), vorbisLink(3, 90.0, 500, 4000)}),
+       180.5, 3, 400 * 1024, ""},
+      {"a small link between large ones",
+       chain({vorbisLink(1, 60.0, 500, 4000), vorbisLink(2, 0.5, 1, 100), vorbisLink(3, 90.0, 500, 4000)}), 150.5,
+       3, 400 * 1024, ""},
+      {"more links than followed", many, 64.0, 64, 2 * 1024 * 1024, "chained links after the first 64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceFile file({{0, c.file}}, c.file.size());
+    MediaInfo mi = analyzeMedia(file, 0);
+    EXPECT_EQ(mi.container, "Ogg Vorbis");
+    ASSERT_EQ(mi.streams.size(), 1u);
+    EXPECT_NEAR(mi.duration, c.duration, 1e-6);
+    EXPECT_EQ(mi.chainedLinks, c.links);
+    EXPECT_LE(file.total(), c.mostRead);
+    EXPECT_EQ(mi.leftOut, *c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+    EXPECT_TRUE(hasTag(mi, "title", "Link 1") || hasTag(mi, "title", "Link 100"));
+  }
+}
+
 TEST(Ogg, DamagedAndChainedPageSequences) {
   OggWriter a;
   a.packet(5, kBos, 0, vorbisId(8000, 1));

@@ -179,3 +179,25 @@ cut mkv-live-gstreamer-vp8-vorbis.mkv truncated-mkv-live-in-last-cluster.mkv \
   "$(( $(stat -c %s mkv-live-gstreamer-vp8-vorbis.mkv) - 300 ))"
 last_cluster=$(LC_ALL=C grep -obUaP '\x1f\x43\xb6\x75' webm-live-piped-vp8-opus.webm | tail -n1 | command cut -d: -f1)
 fill webm-live-piped-vp8-opus.webm garbage-webm-live-last-cluster-ff.webm "$last_cluster" 16
+
+# Chained Ogg: files written one after another (`cat`), each link with its
+# own serial numbers, as the format requires. ffprobe times such a file by
+# its last link alone; the expected length is the links' together.
+chained() {  # chained <name> <seconds> <links...>
+  local name=$1 seconds=$2; shift 2
+  cat "$@" > "$name"
+  probe "$name"
+  override "$name" "ffprobe times a chained file by its last link alone; the links last $seconds s together" \
+    "format.duration=\"$seconds\""
+}
+ffmpeg -v error -y $(tone 22050 440 2) -c:a libvorbis -q:a 0 -ac 1 -metadata title="First link" "${exact[@]}" "$tmp/link1.ogg"
+ffmpeg -v error -y $(tone 22050 660 3) -c:a libvorbis -q:a 0 -ac 1 -metadata title="Second link" \
+  -serial_offset 100 "${exact[@]}" "$tmp/link2.ogg"
+ffmpeg -v error -y $(tone 48000 550 1.5) -c:a libopus -b:a 12k -ac 1 -metadata title="Opus link" \
+  -serial_offset 200 "${exact[@]}" "$tmp/link3.opus"
+chained ogg-chained-vorbis-two-links.ogg 5.000 "$tmp/link1.ogg" "$tmp/link2.ogg"
+chained ogg-chained-vorbis-opus-vorbis.ogg 6.500 "$tmp/link1.ogg" "$tmp/link3.opus" "$tmp/link2.ogg"
+# Cut inside the second link, and the second link's first page overwritten.
+cut ogg-chained-vorbis-two-links.ogg truncated-ogg-chained-in-second-link.ogg \
+  "$(( $(stat -c %s "$tmp/link1.ogg") + $(stat -c %s "$tmp/link2.ogg") / 2 ))"
+fill ogg-chained-vorbis-two-links.ogg garbage-ogg-chained-second-link-bos-ff.ogg "$(stat -c %s "$tmp/link1.ogg")" 40

@@ -1,8 +1,9 @@
 // Ogg: every logical stream that begins at the start of the file, told apart
 // by its first packet (Vorbis, Opus, FLAC, Speex, Theora), with the comment
 // packets of each read from the pages they span; each stream's duration
-// from the granule position of its own last page. Pages are walked by
-// positioned reads of their headers.
+// from the granule position of its own last page; a chained file's length
+// from all its links (see OggChain). Pages are walked by positioned reads
+// of their headers.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@
 #include "FlacPicture.h"
 #include "VorbisComment.h"
 #include "OggCodecs.h"
-#include "OggLastGranules.h"
+#include "OggChain.h"
 #include "OggPage.h"
 
 namespace qrn {
@@ -27,8 +28,6 @@ constexpr size_t kMaxStreams = 16;
 // Pages walked for the header packets of all streams (a comment packet with
 // a large picture spans many pages).
 constexpr int kMaxHeaderPages = 1024;
-// Bytes read of an identification packet (the largest, Speex's, has 80).
-constexpr size_t kMaxIdentification = 512;
 // Places where a damaged page sequence is searched for its next page, and
 // how far each search looks.
 constexpr int kMaxResyncs = 4;
@@ -117,13 +116,7 @@ class OggWalk {
   void addStream(const OggPage& page) {
     LogicalStream s(src_);
     s.serial = page.serial;
-    // The identification packet is alone on the first page.
-    size_t first = 0;
-    while (first < page.segments && page.lacing[first] == 255) ++first;
-    uint64_t length = 0;
-    for (size_t i = 0; i <= first && i < page.segments; ++i) length += page.lacing[i];
-    std::vector<uint8_t> id = src_.read(page.bodyOffset(), static_cast<size_t>(std::min<uint64_t>(length, kMaxIdentification)));
-    s.type = identifyOggStream(id.data(), id.size());
+    s.type = identifyOggStreamAt(src_, page);
     s.headersDone = s.type.codec == OggCodec::Unknown;
     s.dataSeen = s.type.codec != OggCodec::Speex;
     streams_.push_back(s);
@@ -228,15 +221,23 @@ bool parseOgg(MediaSource& src, MediaInfo& info) {
     return true;
   }
   info.container = containerName(streams);
-  std::vector<uint32_t> serials;
-  for (const auto& s : streams) serials.push_back(s.serial);
-  std::vector<uint64_t> granules = lastGranules(src, serials, 0, src.size(), info);
+  OggLink first;
+  for (const auto& s : streams) first.streams.push_back({s.serial, s.type, s.start});
+  std::vector<OggLink> links = followOggChain(src, std::move(first), info);
+  std::vector<double> seconds;
+  double total = oggLinkSeconds(src, links[0], info, &seconds);
   for (size_t i = 0; i < streams.size(); ++i) {
     StreamInfo st = streams[i].type.stream;
-    st.duration = oggGranuleSeconds(streams[i].type, granules[i], streams[i].start);
-    if (st.duration > info.duration) info.duration = st.duration;
+    st.duration = seconds[i];
     info.streams.push_back(st);
   }
+  // A chained file lasts as long as its links together.
+  for (size_t k = 1; k < links.size(); ++k) {
+    double link = oggLinkSeconds(src, links[k], info);
+    if (link > 0) total = std::max(total, 0.0) + link;
+  }
+  if (links.size() > 1) info.chainedLinks = static_cast<uint32_t>(links.size());
+  if (total > info.duration) info.duration = total;
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "../../ByteReader.h"
 #include "../codec/FlacStreamInfo.h"
@@ -142,6 +144,18 @@ OggStreamType identifyOggStream(const uint8_t* packet, size_t n) {
   if (t.stream.sampleRate > kMaxSampleRate) t.stream.sampleRate = 0;
   if (t.stream.channels > kMaxChannels) t.stream.channels = 0;
   return t;
+}
+
+// Bytes read of an identification packet (the largest, Speex's, has 80).
+constexpr size_t kMaxIdentification = 512;
+
+OggStreamType identifyOggStreamAt(MediaSource& src, const OggPage& bos) {
+  size_t first = 0;
+  while (first < bos.segments && bos.lacing[first] == 255) ++first;
+  uint64_t length = 0;
+  for (size_t i = 0; i <= first && i < bos.segments; ++i) length += bos.lacing[i];
+  std::vector<uint8_t> id = src.read(bos.bodyOffset(), static_cast<size_t>(std::min<uint64_t>(length, kMaxIdentification)));
+  return identifyOggStream(id.data(), id.size());
 }
 
 double oggGranuleSeconds(const OggStreamType& t, uint64_t granule, int64_t start) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "../../MediaInfo.h"
+#include "../../MediaSource.h"
+#include "OggPage.h"
 
 namespace qrn {
 
@@ -33,6 +35,10 @@ struct OggStreamType {
 // Identifies the stream from its first packet (n bytes); an unknown stream
 // keeps OggCodec::Unknown and a Data stream.
 OggStreamType identifyOggStream(const uint8_t* packet, size_t n);
+
+// Identifies the stream whose first page (a beginning-of-stream page, where
+// the identification packet is alone) is bos.
+OggStreamType identifyOggStreamAt(MediaSource& src, const OggPage& bos);
 
 // Seconds from the start of the stream to the end of the granule position,
 // start being the granule position where the stream begins (Speex); negative
