@@ -2,7 +2,9 @@
 # Large Matroska, Ogg and FLAC shapes, built at test time into OUT with the
 # probe beside each (<name>.ffprobe): a Matroska file whose tags lie behind
 # 3 MB of attachments, minutes of Theora with Vorbis in Ogg, and FLAC and
-# Ogg Vorbis with a picture of most of a megabyte. Shapes that ffmpeg does
+# Ogg Vorbis with a picture of most of a megabyte, a chained Ogg of three
+# links lasting ten minutes, and WebM written live to a pipe (no Duration),
+# five minutes long. Shapes that ffmpeg does
 # not write (tracks far from the start, Info and Tags at the end) are built
 # in the core tests from pieces.
 # Usage: tests/media/large/xiphmkv.sh OUT
@@ -47,3 +49,34 @@ be32() { printf "\\x$(printf %02x $(($1 >> 24 & 255)))\\x$(printf %02x $(($1 >> 
 ffmpeg -v error -y $(tone 22050 30) -i "$tmp/picture.txt" -map 0 -map_metadata 1 -c:a libvorbis -q:a 0 -ac 1 \
   -metadata title="Large cover" "$out/xiphmkv-ogg-vorbis-large-cover.ogg"
 probe "$out/xiphmkv-ogg-vorbis-large-cover.ogg"
+
+# Where ffprobe is wrong: the fields the conformance test takes instead.
+override() {  # override <name> <why> <field=value...>
+  local name=$1 why=$2; shift 2
+  { echo "# $why"; printf '%s\n' "$@"; } > "$name.override"
+}
+
+# Chained Ogg: three Vorbis links one after another, each with its own
+# serial numbers; ffprobe times the file by its last link alone.
+for i in 1 2 3; do
+  ffmpeg -v error -y $(tone 22050 $((i * 100))) -c:a libvorbis -q:a 0 -ac 1 -metadata title="Link $i" \
+    -serial_offset $((i * 10)) "$tmp/link$i.ogg"
+done
+cat "$tmp/link1.ogg" "$tmp/link2.ogg" "$tmp/link3.ogg" > "$out/xiphmkv-ogg-chained-three-links.ogg"
+probe "$out/xiphmkv-ogg-chained-three-links.ogg"
+override "$out/xiphmkv-ogg-chained-three-links.ogg" \
+  "ffprobe times a chained file by its last link alone; the links last 600 s together" 'format.duration="600.000"'
+
+# WebM written live to a pipe: no Duration; its length is where the last
+# cluster ends. ffprobe gives none: the expected one is where its last
+# packet ends.
+ffmpeg -v error -y -f lavfi -i "testsrc=size=160x120:rate=10:duration=300" $(tone 48000 300) \
+  -c:v libvpx -deadline realtime -cpu-used 8 -b:v 50k -c:a libopus -b:a 12k -ac 1 -f webm pipe:1 \
+  > "$out/xiphmkv-webm-live-5min.webm"
+probe "$out/xiphmkv-webm-live-5min.webm"
+end=$(ffprobe -v error -show_packets -show_entries packet=pts_time,duration_time -of csv=p=0 \
+  "$out/xiphmkv-webm-live-5min.webm" |
+  awk -F, '$1 != "N/A" { e = $1 + ($2 == "N/A" ? 0 : $2); if (e > m) m = e } END { printf "%.3f", m }')
+override "$out/xiphmkv-webm-live-5min.webm" \
+  "ffprobe gives no duration for a file written live; the length is where its last packet ends" \
+  "format.duration=\"$end\""
