@@ -226,6 +226,7 @@ struct Layout {
   std::vector<uint32_t> lastTimes;  // timestamps of the tags at the end, in order
   bool brokenLastSize;              // the final PreviousTagSize leads nowhere
   double want;
+  const char* leftOut = "";         // the note when the search stopped short
 };
 
 class FlvLayout : public ::testing::TestWithParam<Layout> {};
@@ -260,6 +261,7 @@ TEST_P(FlvLayout, DurationFromTheEndOfAHugeFile) {
   EXPECT_DOUBLE_EQ(info.streams[1].frameRate, 25.0);
   const std::vector<std::pair<std::string, std::string>> tags = {{"title", "Huge"}};
   EXPECT_EQ(info.tags, tags);
+  EXPECT_EQ(info.leftOut, *c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
 }
 
 // onMetaData strings: free names kept as they are, the tools' names left out.
@@ -286,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"timestampBeyond24Bits", -1, {20'000'000}, false, 20000},
                       Layout{"lastTagsWithoutTimestampsSteppedOver", -1, {7'200'000, 0, 0}, false, 7200},
                       Layout{"onMetaDataDurationWins", 1234.5, {10'800'000}, false, 1234.5},
-                      Layout{"previousTagSizeLeadingNowhere", -1, {10'800'000}, true, -1}),
+                      Layout{"previousTagSizeLeadingNowhere", -1, {10'800'000}, true, -1},
+                      Layout{"moreTagsWithoutTimestampsThanSteppedBack", -1,
+                             {7'200'000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, -1,
+                             "tag time stamps further back than 32 reads from the end"}),
     [](const ::testing::TestParamInfo<Layout>& p) { return std::string(p.param.name); });
 
 }  // namespace
