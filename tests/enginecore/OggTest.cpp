@@ -4,6 +4,7 @@
 // links and damaged page sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "PieceFile.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
+#include "core/Formatter.h"
 
 namespace qrn::test {
 namespace {
@@ -419,6 +421,10 @@ TEST(Ogg, ChainedLinksLastTogether) {
     ASSERT_EQ(mi.streams.size(), 1u);
     EXPECT_NEAR(mi.duration, c.duration, 1e-6);
     EXPECT_EQ(mi.chainedLinks, c.links);
+    std::string note = "Note: the file holds " + std::to_string(c.links) + " chained links";
+    std::vector<std::string> lines = formatLines(mi);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(note, 0) == 0; }),
+              c.links ? 1 : 0);
     EXPECT_LE(file.total(), c.mostRead);
     EXPECT_EQ(mi.leftOut, *c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
     EXPECT_TRUE(hasTag(mi, "title", "Link 1") || hasTag(mi, "title", "Link 100"));
