@@ -14,6 +14,10 @@ namespace {
 // Clusters written live hold a few seconds each: one of about a second of
 // low-rate media is read first, at most one of several seconds of video.
 constexpr TailBound kLastClusterSearch{64 * 1024, 1024 * 1024};
+// Look-alike Cluster IDs tried per window, and children walked per cluster,
+// so that data crafted of them costs a bounded time.
+constexpr int kMaxCandidates = 256;
+constexpr int kMaxClusterChildren = 16384;
 constexpr uint32_t kTimecode = 0xE7;
 constexpr uint32_t kBlockDuration = 0x9B;
 constexpr uint32_t kCrc32 = 0xBF;
@@ -83,7 +87,7 @@ double clusterEnd(const uint8_t* data, size_t size, const std::vector<TrackFrame
   if (!read || h.id != kTimecode || h.unknownSize || h.size == 0 || h.size > 8 || !body.has(h.size)) return -1;
   double start = double(ebmlUint(body.sub(h.size)));
   std::vector<LastBlock> blocks;
-  while (body.remaining()) {
+  for (int i = 0; i < kMaxClusterChildren && body.remaining(); ++i) {
     if (!readEbmlHeader(body, h)) break;
     if (mkv::isTopLevel(h.id)) break;  // the next top-level element ends a cluster of unknown size
     if (!isClusterChild(h.id) || h.unknownSize) return -1;
@@ -112,8 +116,12 @@ double lastClusterEnd(MediaSource& src, uint64_t floor, uint64_t end, uint64_t s
   TailReader tail(src, floor, kLastClusterSearch, end);
   tail.window([&](const uint8_t* data, size_t size) {
     // The Cluster ID nearest the end that starts a whole cluster.
-    for (size_t at = size >= 4 ? size - 4 : 0; size >= 4 && ticks < 0; --at) {
-      if (data[at] == 0x1F && ByteReader::loadBe32(data + at) == mkv::kCluster) ticks = clusterEnd(data + at, size - at, frames);
+    int tried = 0;
+    for (size_t at = size >= 4 ? size - 4 : 0; size >= 4 && ticks < 0 && tried < kMaxCandidates; --at) {
+      if (data[at] == 0x1F && ByteReader::loadBe32(data + at) == mkv::kCluster) {
+        ticks = clusterEnd(data + at, size - at, frames);
+        ++tried;
+      }
       if (at == 0) break;
     }
     return ticks >= 0;
