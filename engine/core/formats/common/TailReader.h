@@ -21,7 +21,7 @@ namespace qrn {
 
 struct TailBound {
   size_t firstStep = 0;  // bytes read first in window mode: about one structure; 0 = all up to `most`
-  uint64_t most = 0;     // safety stop: most bytes back from the file's end ever read
+  uint64_t most = 0;     // safety stop: most bytes back from the reader's end ever read
   size_t steps = 0;      // safety stop in chain mode: most reads; 0 = no count
 };
 
