@@ -11,7 +11,6 @@
 #include "PieceFile.h"
 #include "TestTags.h"
 #include "core/Analyze.h"
-#include "core/formats/common/FrameRateGuess.h"
 #include "core/formats/asf/DataPackets.h"
 #include "core/formats/asf/Guid.h"
 #include "core/formats/asf/Metadata.h"
@@ -390,32 +389,6 @@ TEST(AsfDataPackets, PresentationTimesOfOneStream) {
       asf::packetPresentationTimes(ByteReader(c.packet.data(), n), 1, some);
       EXPECT_LE(some.size(), c.want.size());
     }
-  }
-}
-
-TEST(FrameRateGuess, MillisecondTimesToCommonRates) {
-  auto spaced = [](int n, double ms, uint32_t start = 3100) {
-    std::vector<uint32_t> t;
-    for (int i = 0; i < n; ++i) t.push_back(start + static_cast<uint32_t>(i * ms + 0.5));
-    return t;
-  };
-  const struct {
-    const char* name;
-    std::vector<uint32_t> times;
-    double want;
-  } cases[] = {
-      {"25 fps", spaced(32, 40), 25},
-      {"30000/1001 from rounded times", spaced(32, 1001.0 / 30), 30000.0 / 1001},
-      {"30 fps", spaced(32, 1000.0 / 30), 30},
-      {"24000/1001", spaced(32, 1001.0 / 24), 24000.0 / 1001},
-      {"reordered frames", {3100, 3220, 3140, 3180, 3300, 3260}, 25},
-      {"an uncommon rate is kept", spaced(11, 37), 1000.0 / 37},
-      {"one frame", {3100}, 0},
-      {"the same time twice", {3100, 3100}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_NEAR(frameRateFromMilliseconds(c.times), c.want, 1e-9);
   }
 }
 

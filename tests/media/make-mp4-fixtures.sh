@@ -75,6 +75,10 @@ make mov-mpeg4-aac-quicktime-tags.mov "${video[@]}" $(tone 48000) -c:v mpeg4 -q:
 make mp4-fragmented-no-mfra.mp4 "${video[@]}" $(tone 44100) "${h264[@]}" -g 10 -c:a aac -b:a 32k -ac 1 \
   -movflags frag_keyframe+empty_moov+skip_trailer
 
+# 29.97 fps in a 1/1000 time scale: sample durations of 33 and 34 ticks.
+make mp4-mpeg4-2997fps-ms-timescale.mp4 -f lavfi -i "testsrc=size=64x48:rate=30000/1001:duration=2.5" \
+  -c:v mpeg4 -q:v 31 -video_track_timescale 1000 -map_metadata -1
+
 # Damaged copies.
 offset() {  # offset <file> <four-character type>: where the first such box starts
   LC_ALL=C grep -obUaP "$2" "$1" | head -n1 | command cut -d: -f1 | awk '{ print $1 - 4 }'

@@ -111,6 +111,20 @@ ffmpeg -v error -y $(video) $(tone 48000 440) -i "$tmp/subs.vtt" -map 0:v -map 1
   "${exact[@]}" webm-vp8-opus-webvtt.webm
 probe webm-vp8-opus-webvtt.webm
 
+# 29.97 fps in millisecond time codes without a DefaultDuration (turned into
+# an EBML Void of the same size): the rate comes from the block times alone.
+ffmpeg -v error -y -f lavfi -i "testsrc=size=64x48:rate=30000/1001:duration=2.5" -c:v mpeg4 -q:v 31 \
+  "${exact[@]}" -map_metadata -1 "$tmp/ntsc.mkv"
+python3 - "$tmp/ntsc.mkv" mkv-mpeg4-2997fps-no-default-duration.mkv <<'EOF'
+import sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+at = d.find(b'\x23\xe3\x83')  # DefaultDuration, its size in one byte
+n = 3 + 1 + (d[at + 3] & 0x7f)
+d[at:at + n] = b'\xec' + bytes([0x80 | (n - 2)]) + bytes(n - 2)
+open(sys.argv[2], 'wb').write(d)
+EOF
+probe mkv-mpeg4-2997fps-no-default-duration.mkv
+
 # Ogg with several logical streams: Theora video and Vorbis audio, the audio
 # stream's LANGUAGE comment naming its language.
 ffmpeg -v error -y $(video) $(tone 22050 440) -c:v libtheora -q:v 1 -c:a libvorbis -q:a 0 -ac 1 \

@@ -12,21 +12,47 @@ constexpr double kCommonRates[] = {
     5, 6, 7.5, 8, 10, 12, 12.5, 15, 20,
 };
 
+// The smallest gap between successive sorted times; 0 when none is positive.
+int64_t smallestGap(const std::vector<int64_t>& times) {
+  int64_t best = 0;
+  for (size_t i = 1; i < times.size(); ++i) {
+    int64_t gap = times[i] - times[i - 1];
+    if (gap > 0 && (best == 0 || gap < best)) best = gap;
+  }
+  return best;
+}
+
 }  // namespace
 
-double frameRateFromMilliseconds(std::vector<uint32_t> times) {
-  std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end()), times.end());
-  if (times.size() < 2) return 0;
-  double span = times.back() - times.front();
-  double fps = double(times.size() - 1) * 1000 / span;
-  // Each time is rounded to the millisecond, so the span is known to about
-  // one millisecond.
-  double tolerance = fps / span;
+double snapFrameRate(double fps, double tolerance) {
   double best = 0;
   for (double rate : kCommonRates)
     if (std::fabs(rate - fps) <= tolerance && (best == 0 || std::fabs(rate - fps) < std::fabs(best - fps))) best = rate;
   return best ? best : fps;
+}
+
+double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond) {
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  int64_t gap = smallestGap(times);
+  if (gap <= 0 || !(ticksPerSecond > 0)) return 0;
+  // A gap of half a frame more than the smallest (and a tick of rounding)
+  // is a missing frame: a frame not yet seen, or one dropped.
+  int64_t missing = gap + gap / 2 + 1;
+  size_t bestFrom = 0, bestTo = 0;
+  for (size_t from = 0, to = 1; to < times.size(); ++to) {
+    if (times[to] - times[to - 1] > missing) from = to;
+    if (to - from > bestTo - bestFrom) bestFrom = from, bestTo = to;
+  }
+  double span = double(times[bestTo] - times[bestFrom]);
+  if (span <= 0) return 0;
+  double fps = double(bestTo - bestFrom) * ticksPerSecond / span;
+  // Each time is rounded to the tick, so the span is known to about a tick.
+  return snapFrameRate(fps, fps / span);
+}
+
+double frameRateFromMilliseconds(const std::vector<uint32_t>& times) {
+  return frameRateFromTimes(std::vector<int64_t>(times.begin(), times.end()), 1000);
 }
 
 }  // namespace qrn

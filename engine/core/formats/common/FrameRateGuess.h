@@ -1,5 +1,8 @@
-// FrameRateGuess: a frame rate from presentation times in whole milliseconds
-// (ASF payloads, FLV tags), for containers whose headers may not say it.
+// FrameRateGuess: a frame rate from time stamps rounded to a coarse clock
+// (Matroska's millisecond time codes, ASF payloads, FLV tags, MP4 sample
+// durations in a 1/1000 time scale), for containers whose headers may not
+// say it. Every container that guesses a rate goes through here, so
+// 29.97 fps reads 29.97 whatever carries it.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +10,18 @@
 
 namespace qrn {
 
-// Frames per second from the times of successive frames: the mean spacing,
-// taken to the nearest common frame rate that millisecond rounding cannot
-// tell apart from it. 0 with fewer than two distinct times.
-double frameRateFromMilliseconds(std::vector<uint32_t> times);
+// The common frame rate nearest to fps when it lies within tolerance (frames
+// per second); fps itself when none does.
+double snapFrameRate(double fps, double tolerance);
+
+// Frames per second from the presentation times of frames in ticks of
+// 1/ticksPerSecond second, in any order (B-frames come out of order): the
+// mean spacing over the longest run of frames without a missing one, taken
+// to the nearest common rate that rounding each time to a tick cannot tell
+// apart from it. 0 with fewer than two distinct times.
+double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond);
+
+// The same for times in whole milliseconds.
+double frameRateFromMilliseconds(const std::vector<uint32_t>& times);
 
 }  // namespace qrn

@@ -29,6 +29,18 @@ class DurationTally {
     return 0;
   }
   uint64_t samples() const { return total_; }
+  // The samples within a tick of duration d and their ticks together: a
+  // time scale too coarse for the frame rate rounds one frame length to two
+  // neighbouring values (33 and 34 for 29.97 fps in milliseconds).
+  void nearby(uint32_t d, uint64_t& samples, uint64_t& ticks) const {
+    samples = ticks = 0;
+    for (size_t i = 0; i < used_; ++i) {
+      uint32_t v = slots_[i].duration;
+      if (v + 1 < d || v > uint64_t(d) + 1) continue;
+      samples += slots_[i].samples;
+      ticks += slots_[i].samples * v;
+    }
+  }
 
  private:
   static constexpr size_t kSlots = 8;

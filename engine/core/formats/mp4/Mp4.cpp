@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../common/FrameRateGuess.h"
 #include "Box.h"
 #include "BoxWalk.h"
 #include "Fragments.h"
@@ -115,7 +116,9 @@ void applyFragments(Movie& movie, const FragmentWalk& walk, MediaInfo& info) {
       if (seconds > longest) longest = seconds;
     }
     uint32_t frame = end->sampleDuration ? end->sampleDuration : end->defaultDuration;
-    if (s.kind == StreamKind::Video && s.frameRate <= 0 && frame) s.frameRate = double(t.timescale) / frame;
+    // One whole-tick sample duration: the rate is known to a tick in it.
+    double fps = frame ? double(t.timescale) / frame : 0;
+    if (s.kind == StreamKind::Video && s.frameRate <= 0 && frame) s.frameRate = snapFrameRate(fps, fps / frame);
   }
   if (longest > info.duration) info.duration = longest;
   double extends = movie.timescale ? double(movie.fragments.movieDuration) / movie.timescale : 0;

@@ -1,5 +1,6 @@
 #include "Track.h"
 
+#include "../common/FrameRateGuess.h"
 #include "../tags/Language.h"
 #include "../tags/TextDecoding.h"
 #include "../codec/MpegVideoSequence.h"
@@ -31,6 +32,7 @@ struct TrackParts {
   uint32_t tkhdWidth = 0, tkhdHeight = 0;  // presentation size, integer part
   uint64_t sttsSamples = 0;                // 0 = not all entries seen
   uint32_t commonDelta = 0;                // most samples' delta; 0 = none or unknown
+  uint64_t commonSamples = 0, commonTicks = 0;  // samples within a tick of it, their ticks
   std::vector<uint8_t> stsd;
   std::string language;
   std::string extendedLanguage;            // from elng (an IETF tag)
@@ -75,6 +77,7 @@ void readStts(ByteReader r, uint64_t declared, TrackParts& t) {
     tally.add(delta, n);
   }
   t.commonDelta = tally.dominant();
+  tally.nearby(t.commonDelta, t.commonSamples, t.commonTicks);
   if (seen == count) t.sttsSamples = tally.samples();
 }
 
@@ -230,10 +233,13 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
   s.width = e.width;
   s.height = e.height;
   uint64_t samples = out.sampleCount ? out.sampleCount : t.sttsSamples;
-  if (t.timescale && t.commonDelta) {
-    s.frameRate = double(t.timescale) / t.commonDelta;
+  // Sample durations are whole ticks: their sum is known to about a tick.
+  if (t.timescale && t.commonDelta && t.commonTicks) {
+    double fps = double(t.commonSamples) * t.timescale / double(t.commonTicks);
+    s.frameRate = snapFrameRate(fps, fps / double(t.commonTicks));
   } else if (t.timescale && t.duration && samples) {
-    s.frameRate = double(samples) * t.timescale / double(t.duration);
+    double fps = double(samples) * t.timescale / double(t.duration);
+    s.frameRate = snapFrameRate(fps, fps / double(t.duration));
   }
   // Display shape: the pixel aspect box, else the track's presentation size.
   uint64_t num = 0, den = 0;
