@@ -10,6 +10,7 @@
 #include "ByteWriter.h"
 #include "MediaFiles.h"
 #include "PieceFile.h"
+#include "TestBytes.h"
 #include "core/Analyze.h"
 #include "core/formats/flv/Amf.h"
 #include "core/formats/flv/TagStreams.h"
@@ -140,18 +141,9 @@ TEST(FlvTagStreams, AudioFormats) {
   }
 }
 
-// MSB-first bits, for picture headers.
+// MSB-first bits, for picture headers, and a byte of zeros after them.
 Bytes bitsOf(const std::vector<std::pair<uint32_t, int>>& fields) {
-  Bytes out;
-  int used = 8;
-  for (const auto& [value, n] : fields)
-    for (int i = n - 1; i >= 0; --i) {
-      if (used == 8) {
-        out.push_back(0);
-        used = 0;
-      }
-      out.back() |= static_cast<uint8_t>((value >> i & 1) << (7 - used++));
-    }
+  Bytes out = packBits(fields);
   out.push_back(0);
   return out;
 }

@@ -172,8 +172,9 @@ TEST(Matroska, LengthFromTheLastClusterWhenNoDuration) {
   EXPECT_NEAR(analyzeMedia(cut, 0).duration, 1.08, 1e-6);
 }
 
+// The AudioSpecificConfig (LC, 48 kHz, 5.1) agrees with the Audio element.
 TEST(Matroska, AudioTrackFields) {
-  Bytes entry = el(0xAE, {uintEl(0xD7, 2), uintEl(0x83, 2), strEl(0x86, "A_AAC"), el(0x63A2, Bytes{0x11, 0x90}),
+  Bytes entry = el(0xAE, {uintEl(0xD7, 2), uintEl(0x83, 2), strEl(0x86, "A_AAC"), el(0x63A2, Bytes{0x11, 0xB0}),
                           el(0xE1, {floatEl(0xB5, 48000.0), uintEl(0x9F, 6), uintEl(0x6264, 16)})});
   MemoryFile file(cat({header("matroska"), el(0x18538067, {info(1000000, 10.0), tracks({entry})})}));
   MediaInfo mi = analyzeMedia(file, 0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qrn::test {
@@ -46,5 +47,21 @@ inline void putBe(Bytes& out, uint64_t v, int width) {
   out.insert(out.end(), b.begin(), b.end());
 }
 inline void putText(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+
+// Fields of n bits (value, n), most significant bit first, packed into
+// bytes; the last byte is filled with zero bits.
+inline Bytes packBits(const std::vector<std::pair<uint32_t, int>>& fields) {
+  Bytes out;
+  int used = 8;
+  for (const auto& [value, n] : fields)
+    for (int i = n - 1; i >= 0; --i) {
+      if (used == 8) {
+        out.push_back(0);
+        used = 0;
+      }
+      out.back() |= static_cast<uint8_t>((value >> i & 1) << (7 - used++));
+    }
+  return out;
+}
 
 }  // namespace qrn::test

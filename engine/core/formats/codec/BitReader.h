@@ -35,6 +35,10 @@ class BitReader {
   void skip(size_t n) {
     for (size_t i = 0; i < n && !bad; ++i) bit();
   }
+  // Bits read so far (or stepped over).
+  size_t position() const { return pos_; }
+  // Bits not yet read; 0 once past the end.
+  size_t bitsLeft() const { return pos_ < size_ * 8 ? size_ * 8 - pos_ : 0; }
   // Unsigned Exp-Golomb code; 0 when damaged.
   uint32_t ue() {
     uint32_t zeros = 0;

@@ -108,13 +108,17 @@ bool decodeSps(BitReader& br, H264Sps& out) {
 
 }  // namespace
 
+bool decodeH264Sps(const uint8_t* nal, size_t size, H264Sps& out) {
+  if (size < 1 || (nal[0] & 0x1F) != kSpsNalType) return false;
+  uint8_t rbsp[kMaxSpsBytes];
+  BitReader br(rbsp, copyRbsp(nal, size, 1, rbsp, kMaxSpsBytes));
+  out = H264Sps();
+  return decodeSps(br, out);
+}
+
 bool findH264Sps(const uint8_t* data, size_t size, H264Sps& out) {
   for (size_t at = findStartPrefix(data, size, 0); at < size; at = findStartPrefix(data, size, at + 1)) {
-    if (size - at < 4 || (data[at + 3] & 0x1F) != kSpsNalType) continue;
-    uint8_t rbsp[kMaxSpsBytes];
-    BitReader br(rbsp, copyRbsp(data, size, at + 4, rbsp, kMaxSpsBytes));
-    out = H264Sps();
-    return decodeSps(br, out);
+    if (size - at >= 4 && (data[at + 3] & 0x1F) == kSpsNalType) return decodeH264Sps(data + at + 3, size - at - 3, out);
   }
   return false;
 }

@@ -1,5 +1,5 @@
 // H264Sps: picture size, pixel shape and frame rate from an H.264 sequence
-// parameter set found in an Annex B byte stream.
+// parameter set found in an Annex B byte stream or given as one NAL unit.
 #pragma once
 
 #include <cstddef>
@@ -16,5 +16,9 @@ struct H264Sps {
 // Finds the first SPS NAL unit in data and decodes it; false when there is
 // none or it is damaged.
 bool findH264Sps(const uint8_t* data, size_t size, H264Sps& out);
+
+// Decodes one SPS NAL unit of size bytes, from its header byte on, as a
+// configuration record holds it; false when it is no SPS or damaged.
+bool decodeH264Sps(const uint8_t* nal, size_t size, H264Sps& out);
 
 }  // namespace qrn

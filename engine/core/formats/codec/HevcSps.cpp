@@ -53,13 +53,18 @@ bool decodeSps(BitReader& br, HevcSps& out) {
 
 }  // namespace
 
+bool decodeHevcSps(const uint8_t* nal, size_t size, HevcSps& out) {
+  if (size < kNalHeaderBytes || (nal[0] >> 1 & 0x3F) != kSpsNalType) return false;
+  uint8_t rbsp[kMaxSpsPrefix];
+  BitReader br(rbsp, copyRbsp(nal, size, kNalHeaderBytes, rbsp, kMaxSpsPrefix));
+  out = HevcSps();
+  return decodeSps(br, out);
+}
+
 bool findHevcSps(const uint8_t* data, size_t size, HevcSps& out) {
   for (size_t at = findStartPrefix(data, size, 0); at < size; at = findStartPrefix(data, size, at + 1)) {
-    if (size - at < 3 + kNalHeaderBytes || (data[at + 3] >> 1 & 0x3F) != kSpsNalType) continue;
-    uint8_t rbsp[kMaxSpsPrefix];
-    BitReader br(rbsp, copyRbsp(data, size, at + 3 + kNalHeaderBytes, rbsp, kMaxSpsPrefix));
-    out = HevcSps();
-    return decodeSps(br, out);
+    if (size - at >= 3 + kNalHeaderBytes && (data[at + 3] >> 1 & 0x3F) == kSpsNalType)
+      return decodeHevcSps(data + at + 3, size - at - 3, out);
   }
   return false;
 }

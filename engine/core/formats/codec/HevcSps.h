@@ -1,5 +1,5 @@
 // HevcSps: picture size from an HEVC sequence parameter set found in an
-// Annex B byte stream.
+// Annex B byte stream or given as one NAL unit.
 #pragma once
 
 #include <cstddef>
@@ -14,5 +14,9 @@ struct HevcSps {
 // Finds the first SPS NAL unit in data and decodes its size; false when there
 // is none or it is damaged.
 bool findHevcSps(const uint8_t* data, size_t size, HevcSps& out);
+
+// Decodes one SPS NAL unit of size bytes, from its two header bytes on, as a
+// configuration record holds it; false when it is no SPS or damaged.
+bool decodeHevcSps(const uint8_t* nal, size_t size, HevcSps& out);
 
 }  // namespace qrn

@@ -1,13 +1,10 @@
 #include "TagStreams.h"
 
-#include <vector>
-
 #include "../codec/AacConfig.h"
 #include "../common/BigEndianCode.h"
 #include "../codec/MpegAudioHeader.h"
 #include "../codec/BitReader.h"
-#include "../codec/H264Sps.h"
-#include "../codec/HevcSps.h"
+#include "../codec/AvcConfig.h"
 
 namespace qrn::flv {
 
@@ -30,34 +27,17 @@ constexpr uint8_t kSequenceHeader = 0;
 constexpr uint32_t kH263Sizes[][2] = {{352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
 // Enhanced FLV: bit 7 of the video byte marks a four-character codec id.
 constexpr uint8_t kExHeader = 0x80;
-// HEVC NAL unit type of a sequence parameter set.
-constexpr uint8_t kHevcSps = 33;
-// Fixed fields of an HEVC configuration record before its array count.
-constexpr uint64_t kHvccFixed = 22;
 // Macroblocks are 16 pixels wide and high.
 constexpr uint32_t kMacroblock = 16;
 
 // An AAC AudioSpecificConfig: object type, rate and channels (with the
 // explicit SBR rate of HE-AAC).
 void readAudioSpecificConfig(ByteReader r, StreamInfo& s) {
-  BitReader b(r.here(), r.remaining());
-  uint32_t objectType = b.bits(5);
-  if (objectType == 31) objectType = 32 + b.bits(6);
-  auto rate = [&b]() {
-    uint32_t index = b.bits(4);
-    // Index 15: the rate itself follows in 24 bits.
-    return index == 15 ? b.bits(24) : aacSampleRate(index);
-  };
-  uint32_t sampleRate = rate();
-  uint32_t channels = aacChannels(b.bits(4));
-  // HE-AAC with explicit signalling gives the output rate next.
-  if (objectType == 5 || objectType == 29) sampleRate = rate();
-  // Parametric stereo makes two channels out of one.
-  if (objectType == 29 && channels == 1) channels = 2;
-  if (b.bad) return;
-  s.codec = aacObjectName(objectType);
-  s.sampleRate = sampleRate;
-  s.channels = channels;
+  AacConfig c;
+  if (!decodeAacConfig(r.here(), r.remaining(), c)) return;
+  // The rate flags of AAC tags always say 44 kHz: the config alone counts.
+  s.sampleRate = 0;
+  describeAacStream(c, s);
 }
 
 void readSorensonSize(ByteReader r, StreamInfo& s) {
@@ -99,45 +79,12 @@ bool readVp6Size(ByteReader r, uint8_t crop, StreamInfo& s) {
   return true;
 }
 
-// The first parameter set of an AVC configuration record as an Annex B
-// unit, decoded.
-void readAvcConfig(ByteReader r, StreamInfo& s) {
-  r.skip(5);  // version, profile, compatibility, level, length size
-  uint32_t count = r.u8() & 0x1F;
-  if (count == 0 || r.failed()) return;
-  uint32_t length = r.be16();
-  if (!r.has(length)) return;
-  std::vector<uint8_t> unit = {0, 0, 1};
-  unit.insert(unit.end(), r.here(), r.here() + length);
-  H264Sps sps;
-  if (findH264Sps(unit.data(), unit.size(), sps)) {
-    s.width = sps.width;
-    s.height = sps.height;
-  }
-}
-
-void readHevcConfig(ByteReader r, StreamInfo& s) {
-  r.skip(kHvccFixed);
-  uint32_t arrays = r.u8();
-  for (uint32_t i = 0; i < arrays && !r.failed(); ++i) {
-    uint8_t type = r.u8() & 0x3F;
-    uint32_t units = r.be16();
-    for (uint32_t k = 0; k < units && !r.failed(); ++k) {
-      uint32_t length = r.be16();
-      if (!r.has(length)) return;
-      if (type == kHevcSps) {
-        std::vector<uint8_t> unit = {0, 0, 1};
-        unit.insert(unit.end(), r.here(), r.here() + length);
-        HevcSps sps;
-        if (findHevcSps(unit.data(), unit.size(), sps)) {
-          s.width = sps.width;
-          s.height = sps.height;
-        }
-        return;
-      }
-      r.skip(length);
-    }
-  }
+// The picture size the configuration record's first SPS gives.
+void readVideoConfig(uint32_t codec, ByteReader r, StreamInfo& s) {
+  H264Sps avc;
+  HevcSps hevc;
+  if (codec == kAvc && readAvcConfig(r.here(), r.remaining(), avc)) s.width = avc.width, s.height = avc.height;
+  if (codec == kHevc && readHevcConfig(r.here(), r.remaining(), hevc)) s.width = hevc.width, s.height = hevc.height;
 }
 
 StreamInfo enhancedVideoStream(uint8_t first, ByteReader r, bool& configured) {
@@ -149,11 +96,11 @@ StreamInfo enhancedVideoStream(uint8_t first, ByteReader r, bool& configured) {
   if (code == bigEndianCode("avc1")) {
     s.codec = "H.264";
     configured = sequenceStart;
-    if (sequenceStart) readAvcConfig(r, s);
+    if (sequenceStart) readVideoConfig(kAvc, r, s);
   } else if (code == bigEndianCode("hvc1")) {
     s.codec = "HEVC";
     configured = sequenceStart;
-    if (sequenceStart) readHevcConfig(r, s);
+    if (sequenceStart) readVideoConfig(kHevc, r, s);
   } else if (code == bigEndianCode("av01")) {
     s.codec = "AV1";
   } else if (code == bigEndianCode("vp09")) {
@@ -264,7 +211,7 @@ StreamInfo videoTagStream(ByteReader r, bool& configured) {
     case kAvc: case kHevc: {
       configured = r.has(4) && r.u8() == kSequenceHeader;
       r.skip(3);  // composition time
-      if (configured) codec == kAvc ? readAvcConfig(r, s) : readHevcConfig(r, s);
+      if (configured) readVideoConfig(codec, r, s);
       break;
     }
     default: break;

@@ -51,6 +51,7 @@ constexpr uint32_t kDisplayHeight = 0x54BA;
 constexpr uint32_t kDisplayUnit = 0x54B2;
 constexpr uint32_t kAudio = 0xE1;
 constexpr uint32_t kSamplingFrequency = 0xB5;
+constexpr uint32_t kOutputSamplingFrequency = 0x78B5;
 constexpr uint32_t kChannels = 0x9F;
 constexpr uint32_t kBitDepth = 0x6264;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../codec/AacConfig.h"
+#include "../codec/AvcConfig.h"
 #include "../tags/Language.h"
 #include "../codec/MpegVideoSequence.h"
 #include "Ebml.h"
@@ -48,12 +49,27 @@ std::string codecName(const std::string& id) {
   return id;
 }
 
-// AAC profile from the codec ID (A_AAC/MPEG4/LC) or the AudioSpecificConfig.
-std::string aacName(const std::string& id, ByteReader priv) {
-  if (id.find("/LC") != std::string::npos) return "AAC LC";
-  if (id.find("/SBR") != std::string::npos) return "HE-AAC";
-  if (id.find("/MAIN") != std::string::npos) return "AAC Main";
-  return priv.has(1) ? aacObjectName(priv.u8() >> 3) : "AAC";
+// AAC from the AudioSpecificConfig in the codec private data; without one,
+// the profile the codec ID names (A_AAC/MPEG4/LC/SBR).
+void describeAac(const std::string& id, ByteReader priv, StreamInfo& out) {
+  AacConfig c;
+  if (decodeAacConfig(priv.here(), priv.remaining(), c)) {
+    describeAacStream(c, out);
+    return;
+  }
+  if (id.find("/SBR") != std::string::npos) out.codec = "HE-AAC";
+  else if (id.find("/LC") != std::string::npos) out.codec = "AAC LC";
+  else if (id.find("/MAIN") != std::string::npos) out.codec = "AAC Main";
+}
+
+// The picture size of the configuration record's first SPS, for an entry
+// whose Video element gives none.
+void sizeFromPrivate(ByteReader priv, StreamInfo& out) {
+  H264Sps avc;
+  HevcSps hevc;
+  if (out.codec == "H.264" && readAvcConfig(priv.here(), priv.remaining(), avc)) out.width = avc.width, out.height = avc.height;
+  if (out.codec == "HEVC" && readHevcConfig(priv.here(), priv.remaining(), hevc))
+    out.width = hevc.width, out.height = hevc.height;
 }
 
 void readVideo(ByteReader r, StreamInfo& out) {
@@ -83,15 +99,17 @@ void readVideo(ByteReader r, StreamInfo& out) {
 
 void readAudio(ByteReader r, StreamInfo& out) {
   out.channels = 1;  // the format's default
+  double rate = 0, outputRate = 0;
   EbmlElement e;
   while (nextEbmlElement(r, e) && !e.unknownSize) {
-    if (e.id == kSamplingFrequency) {
-      double rate = ebmlFloat(e.body);
-      if (rate > 0 && rate < kMaxSampleRate) out.sampleRate = static_cast<uint32_t>(rate + 0.5);
-    }
+    if (e.id == kSamplingFrequency) rate = ebmlFloat(e.body);
+    if (e.id == kOutputSamplingFrequency) outputRate = ebmlFloat(e.body);
     if (e.id == kChannels) out.channels = static_cast<uint32_t>(ebmlUint(e.body) & 0xFF);
     if (e.id == kBitDepth) out.bitDepth = static_cast<uint32_t>(ebmlUint(e.body) & 0xFF);
   }
+  // The output rate differs where the decoder doubles it (SBR).
+  if (outputRate > 0 && outputRate < kMaxSampleRate) rate = outputRate;
+  if (rate > 0 && rate < kMaxSampleRate) out.sampleRate = static_cast<uint32_t>(rate + 0.5);
 }
 
 }  // namespace
@@ -129,9 +147,10 @@ bool readTrackEntry(ByteReader body, StreamInfo& out) {
   std::string fromIetf = ietf.empty() ? std::string() : iso639FromTag(ietf);
   out.language = !fromIetf.empty() ? fromIetf : iso639FromTag(language);
   out.codec = codecName(codecId);
-  if (out.codec == "AAC") out.codec = aacName(codecId, priv);
   if (out.kind == StreamKind::Video && haveVideo) readVideo(video, out);
+  if (out.kind == StreamKind::Video && out.width == 0) sizeFromPrivate(priv, out);
   if (out.kind == StreamKind::Audio && haveAudio) readAudio(audio, out);
+  if (out.codec == "AAC") describeAac(codecId, priv, out);
   // Lossy codecs carry no sample depth worth reporting, whatever the file says.
   bool lossless = out.codec.compare(0, 3, "PCM") == 0 || out.codec == "FLAC" || out.codec == "ALAC";
   if (!lossless) out.bitDepth = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../codec/AacConfig.h"
+#include "../codec/AvcConfig.h"
 #include "Box.h"
 
 namespace qrn {
@@ -80,15 +81,23 @@ void readEsds(ByteReader r, SampleEntry& out) {
   if (objectType != 0x40 && objectType != 0x66 && objectType != 0x67 && objectType != 0x68) return;
   out.codec = "AAC";
   ByteReader specific;
-  if (!readDescriptor(config, tag, specific) || tag != kDecoderSpecific || !specific.has(2)) return;
-  uint32_t bits = specific.be16();
-  uint32_t aot = bits >> 11;
-  uint32_t rateIndex = bits >> 7 & 15, channels = bits >> 3 & 15;
-  // Object type 31 escapes to a 6-bit extension; the rest then shifts.
-  if (aot == 31) return;
-  out.codec = aacObjectName(aot);
-  if (out.sampleRate == 0) out.sampleRate = aacSampleRate(rateIndex);
-  if (aacChannels(channels)) out.channels = aacChannels(channels);
+  if (!readDescriptor(config, tag, specific) || tag != kDecoderSpecific) return;
+  AacConfig aac;
+  if (!decodeAacConfig(specific.here(), specific.remaining(), aac)) return;
+  StreamInfo s;
+  s.sampleRate = out.sampleRate;
+  s.channels = out.channels;
+  describeAacStream(aac, s);
+  out.codec = s.codec;
+  out.sampleRate = s.sampleRate;
+  out.channels = s.channels;
+}
+
+// The pixel shape the first SPS states, where no pasp box (which comes
+// after the configuration) states one.
+void readAvcShape(ByteReader r, SampleEntry& out) {
+  H264Sps sps;
+  if (readAvcConfig(r.here(), r.remaining(), sps) && sps.sarNum && sps.sarDen) out.parH = sps.sarNum, out.parV = sps.sarDen;
 }
 
 void readChildren(ByteReader r, SampleEntry& out, int depth) {
@@ -97,6 +106,7 @@ void readChildren(ByteReader r, SampleEntry& out, int depth) {
     switch (box.type) {
       case boxType("esds"): readEsds(box.body, out); break;
       case boxType("wave"): readChildren(box.body, out, depth + 1); break;
+      case boxType("avcC"): readAvcShape(box.body, out); break;
       case boxType("pasp"): {
         ByteReader p = box.body;
         uint32_t h = p.be32(), v = p.be32();

@@ -8,6 +8,11 @@ namespace qrn {
 namespace {
 
 constexpr uint16_t kFormatExtensible = 0xFFFE;
+// AAC: raw, its extra data the AudioSpecificConfig; and MPEG-4 AAC, whose
+// extra data puts a 12-byte HEAACWAVEINFO before it.
+constexpr uint16_t kFormatRawAac = 0x00FF;
+constexpr uint16_t kFormatMpeg4Aac = 0x1610;
+constexpr size_t kHeAacWaveInfo = 12;
 // cbSize and the extensible fields: valid bits, channel mask, GUID.
 constexpr uint16_t kExtensibleExtraSize = 22;
 // "0x" and four hex digits with the terminator.
@@ -52,13 +57,15 @@ bool readWaveFormat(ByteReader r, WaveFormat& out) {
   out.byteRate = r.le32();
   out.blockAlign = r.le16();
   out.bitsPerSample = r.le16();
-  if (out.formatTag == kFormatExtensible && r.has(2)) {
-    uint16_t extra = r.le16();
-    if (extra >= kExtensibleExtraSize && r.has(kExtensibleExtraSize)) {
-      r.skip(6);  // valid bits per sample and channel mask
-      out.subFormat = r.le16();
-    }
+  if (!r.has(2)) return true;
+  ByteReader extra = r.sub(r.le16());
+  if (out.formatTag == kFormatExtensible && extra.has(kExtensibleExtraSize)) {
+    extra.skip(6);  // valid bits per sample and channel mask
+    out.subFormat = extra.le16();
   }
+  if (out.formatTag == kFormatMpeg4Aac) extra.skip(kHeAacWaveInfo);
+  if ((out.formatTag == kFormatRawAac || out.formatTag == kFormatMpeg4Aac) && !extra.failed())
+    out.haveAac = decodeAacConfig(extra.here(), extra.remaining(), out.aac);
   return true;
 }
 
@@ -88,6 +95,7 @@ StreamInfo waveFormatStream(const WaveFormat& f) {
   // Bits per sample means sample depth only for PCM-like formats.
   if (tag == 0x0001 || tag == 0x0003) s.bitDepth = f.bitsPerSample;
   s.bitRate = uint64_t(f.byteRate) * 8;
+  if (f.haveAac) describeAacStream(f.aac, s);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "../../ByteReader.h"
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
+#include "../codec/AacConfig.h"
 #include "../common/ChunkWalker.h"
 
 namespace qrn {
@@ -35,6 +36,8 @@ struct WaveFormat {
   uint16_t blockAlign = 0;
   uint16_t bitsPerSample = 0;
   uint16_t subFormat = 0;     // first two bytes of the sub-format GUID; 0 = none
+  bool haveAac = false;       // AAC tags: the extra data held an AudioSpecificConfig
+  AacConfig aac;
 };
 
 // Decodes a fmt / strf block; false when it is shorter than the 16-byte core.

@@ -1,0 +1,201 @@
+// The one AudioSpecificConfig decoder that FLV, MP4, Matroska and RIFF share.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TestBytes.h"
+#include "core/formats/codec/AacConfig.h"
+#include "core/formats/flv/TagStreams.h"
+#include "core/formats/matroska/TrackEntry.h"
+#include "core/formats/mp4/Box.h"
+#include "core/formats/mp4/SampleEntry.h"
+#include "core/formats/riff/WaveFormat.h"
+
+namespace qrn::test {
+namespace {
+
+using Fields = std::vector<std::pair<uint32_t, int>>;
+
+// GASpecificConfig with no flags set.
+const Fields kGa = {{0, 1}, {0, 1}, {0, 1}};
+
+Fields join(std::initializer_list<Fields> parts) {
+  Fields out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(AacConfig, Cases) {
+  const struct {
+    const char* name;
+    Fields bits;
+    bool ok;
+    const char* codec;
+    uint32_t rate, coreRate, channels;
+  } cases[] = {
+      {"AAC LC, 44.1 kHz stereo", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), true, "AAC LC", 44100, 44100, 2},
+      {"7.1 is eight channels", join({{{2, 5}, {3, 4}, {7, 4}}, kGa}), true, "AAC LC", 48000, 48000, 8},
+      {"object type escape: 32 + 7 is ELD", {{31, 5}, {7, 6}, {3, 4}, {1, 4}, {0, 8}}, true, "AAC ELD", 48000,
+       48000, 1},
+      {"rate escape: 24 bits of rate", join({{{2, 5}, {15, 4}, {37800, 24}, {2, 4}}, kGa}), true, "AAC LC", 37800,
+       37800, 2},
+      {"explicit SBR gives the output rate", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AAC",
+       48000, 24000, 2},
+      {"explicit PS makes mono stereo", join({{{29, 5}, {6, 4}, {1, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AACv2",
+       48000, 24000, 2},
+      {"explicit SBR with an escaped output rate",
+       join({{{5, 5}, {8, 4}, {2, 4}, {15, 4}, {32000, 24}, {2, 5}}, kGa}), true, "HE-AAC", 32000, 16000, 2},
+      {"sync extension signals SBR", join({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {3, 4}}}),
+       true, "HE-AAC", 48000, 24000, 2},
+      {"sync extension signals SBR and PS",
+       join({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), true,
+       "HE-AACv2", 44100, 22050, 2},
+      {"sync extension saying no SBR", join({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {0, 1}, {0, 3}}}),
+       true, "AAC LC", 24000, 24000, 2},
+      {"zero padding after the config is no extension", join({{{2, 5}, {4, 4}, {2, 4}}, kGa, {{0, 16}}}), true,
+       "AAC LC", 44100, 44100, 2},
+      // Front: one single, one pair; back: one pair; one LFE; a byte
+      // alignment and a comment of one byte.
+      {"program config element: 5.1",
+       join({{{2, 5}, {3, 4}, {0, 4}},
+             kGa,
+             {{0, 4}, {1, 2}, {3, 4}, {2, 4}, {0, 4}, {1, 4}, {1, 2}, {0, 3}, {0, 4}, {0, 1}, {0, 1}, {0, 1}},
+             {{0, 1}, {0, 4}, {1, 1}, {1, 4}, {1, 1}, {2, 4}, {0, 4}},
+             {{0, 3}, {1, 8}, {'x', 8}}}),
+       true, "AAC LC", 48000, 48000, 6},
+      {"program config element cut short", join({{{2, 5}, {3, 4}, {0, 4}}, kGa, {{0, 4}, {1, 2}, {3, 4}}}), true,
+       "AAC LC", 48000, 48000, 0},
+      {"the first byte only", {{2, 5}, {4, 3}}, false, "", 0, 0, 0},
+      {"nothing", {}, false, "", 0, 0, 0},
+      {"reserved rate index 13", join({{{2, 5}, {13, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
+      {"reserved output rate index 14", join({{{5, 5}, {6, 4}, {2, 4}, {14, 4}, {2, 5}}, kGa}), false, "", 0, 0, 0},
+      {"object type 0 is no audio", join({{{0, 5}, {4, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
+      {"rate escape cut short", {{2, 5}, {15, 4}, {0xAC, 8}}, false, "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = packBits(c.bits);
+    AacConfig a;
+    ASSERT_EQ(decodeAacConfig(data.data(), data.size(), a), c.ok);
+    if (!c.ok) continue;
+    EXPECT_STREQ(aacConfigName(a), c.codec);
+    EXPECT_EQ(a.sampleRate, c.rate);
+    EXPECT_EQ(a.coreRate, c.coreRate);
+    EXPECT_EQ(a.channels, c.channels);
+  }
+}
+
+// A container's own rate stands only where the config hides SBR.
+TEST(AacConfig, ContainerRate) {
+  const struct {
+    const char* name;
+    Fields bits;
+    uint32_t containerRate, rate;
+  } cases[] = {
+      {"implicit SBR: the container's doubled rate", join({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 48000, 48000},
+      {"a container rate that is no double", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), 22050, 44100},
+      {"no container rate", join({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 0, 24000},
+      {"explicit SBR wins", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), 24000, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = packBits(c.bits);
+    AacConfig a;
+    ASSERT_TRUE(decodeAacConfig(data.data(), data.size(), a));
+    StreamInfo s;
+    s.sampleRate = c.containerRate;
+    s.channels = 1;
+    describeAacStream(a, s);
+    EXPECT_EQ(s.sampleRate, c.rate);
+    EXPECT_EQ(s.channels, 2u);
+  }
+}
+
+// The config as each container carries it, with the container's own rate
+// and channel fields set as a writer sets them (the core coder's).
+StreamInfo fromFlv(const Bytes& asc) {
+  Bytes tag = cat({{0xAF, 0x00}, asc});
+  bool configured = false;
+  return flv::audioTagStream(ByteReader(tag.data(), tag.size()), configured);
+}
+
+// An MPEG-4 descriptor with a one-byte length.
+Bytes descriptor(uint8_t tag, const Bytes& body) { return cat({{tag, static_cast<uint8_t>(body.size())}, body}); }
+Bytes box(const char* type, const Bytes& body) { return cat({be(body.size() + 8, 4), text(type), body}); }
+
+StreamInfo fromMp4(const Bytes& asc, uint32_t rate, uint32_t channels) {
+  Bytes config = cat({{0x40, 0x15}, Bytes(11, 0), descriptor(0x05, asc)});
+  Bytes esds = box("esds", cat({Bytes(4, 0), descriptor(0x03, cat({Bytes(3, 0), descriptor(0x04, config)}))}));
+  Bytes entry = box("mp4a", cat({Bytes(8, 0), Bytes(8, 0), be(channels, 2), be(16, 2), Bytes(4, 0), be(rate << 16, 4), esds}));
+  Bytes stsd = cat({Bytes(4, 0), be(1, 4), entry});
+  SampleEntry e;
+  EXPECT_TRUE(readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e));
+  StreamInfo s;
+  s.codec = e.codec, s.sampleRate = e.sampleRate, s.channels = e.channels;
+  return s;
+}
+
+// An EBML element with a one-byte size.
+Bytes ebml(Bytes id, const Bytes& body) { return cat({id, {static_cast<uint8_t>(0x80 | body.size())}, body}); }
+
+StreamInfo fromMatroska(const Bytes& asc, uint32_t rate, uint32_t channels) {
+  double frequency = rate;
+  uint64_t bits;
+  std::memcpy(&bits, &frequency, sizeof bits);
+  Bytes audio = ebml({0xE1}, cat({ebml({0xB5}, be(bits, 8)), ebml({0x9F}, {static_cast<uint8_t>(channels)})}));
+  Bytes entry = cat({ebml({0xD7}, {1}), ebml({0x83}, {2}), ebml({0x86}, text("A_AAC")), ebml({0x63, 0xA2}, asc), audio});
+  StreamInfo s;
+  EXPECT_TRUE(readTrackEntry(ByteReader(entry.data(), entry.size()), s));
+  return s;
+}
+
+// WAVE_FORMAT_RAW_AAC1 or, with the HEAACWAVEINFO before the config,
+// WAVE_FORMAT_MPEG_HEAAC.
+StreamInfo fromWave(uint16_t tag, const Bytes& asc, uint32_t rate, uint32_t channels) {
+  Bytes extra = tag == 0x1610 ? cat({Bytes(12, 0), asc}) : asc;
+  Bytes fmt = cat({le16(tag), le16(static_cast<uint16_t>(channels)), le32(rate), le32(16000), le16(1), le16(0),
+                   le16(static_cast<uint16_t>(extra.size())), extra});
+  WaveFormat f;
+  EXPECT_TRUE(readWaveFormat(ByteReader(fmt.data(), fmt.size()), f));
+  return waveFormatStream(f);
+}
+
+TEST(AacConfig, OneAnswerWhateverCarriesIt) {
+  const struct {
+    const char* name;
+    Fields bits;
+    const char* codec;
+    uint32_t rate, channels;
+  } cases[] = {
+      {"AAC LC", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), "AAC LC", 44100, 2},
+      {"explicit HE-AAC", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), "HE-AAC", 48000, 2},
+      {"HE-AACv2 in the sync extension",
+       join({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), "HE-AACv2",
+       44100, 2},
+      {"an escaped object type", {{31, 5}, {7, 6}, {3, 4}, {1, 4}, {0, 8}}, "AAC ELD", 48000, 1},
+      {"an escaped rate", join({{{2, 5}, {15, 4}, {37800, 24}, {1, 4}}, kGa}), "AAC LC", 37800, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes asc = packBits(c.bits);
+    AacConfig a;
+    ASSERT_TRUE(decodeAacConfig(asc.data(), asc.size(), a));
+    uint32_t coreChannels = a.ps ? 1 : a.channels;
+    const std::pair<const char*, StreamInfo> carriers[] = {
+        {"FLV", fromFlv(asc)},
+        {"MP4", fromMp4(asc, a.coreRate, coreChannels)},
+        {"Matroska", fromMatroska(asc, a.coreRate, coreChannels)},
+        {"WAV raw AAC", fromWave(0x00FF, asc, a.coreRate, coreChannels)},
+        {"WAV MPEG HE-AAC", fromWave(0x1610, asc, a.coreRate, coreChannels)},
+    };
+    for (const auto& [carrier, s] : carriers) {
+      SCOPED_TRACE(carrier);
+      EXPECT_EQ(s.codec, c.codec);
+      EXPECT_EQ(s.sampleRate, c.rate);
+      EXPECT_EQ(s.channels, c.channels);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qrn::test
