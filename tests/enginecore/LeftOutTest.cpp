@@ -60,6 +60,20 @@ PieceFile mp4WithTracks(size_t tracks) {
   return out.file();
 }
 
+// A Matroska element with an eight-byte size.
+Bytes ebml(const Bytes& id, const Bytes& body) { return id + Bytes{0x01} + be(body.size(), 7) + body; }
+
+// A Matroska file of `tracks` PCM audio track entries.
+PieceFile mkvWithTracks(size_t tracks) {
+  Bytes entry = ebml({0xAE}, ebml({0xD7}, {1}) + ebml({0x83}, {2}) + ebml({0x86}, text("A_PCM/INT/LIT")));
+  Bytes list;
+  for (size_t i = 0; i < tracks; ++i) list = list + entry;
+  Bytes info = ebml({0x15, 0x49, 0xA9, 0x66}, ebml({0x2A, 0xD7, 0xB1}, {0x0F, 0x42, 0x40}));
+  Bytes f = ebml({0x1A, 0x45, 0xDF, 0xA3}, ebml({0x42, 0x82}, text("matroska"))) +
+            ebml({0x18, 0x53, 0x80, 0x67}, info + ebml({0x16, 0x54, 0xAE, 0x6B}, list));
+  return PieceFile({{0, f}}, f.size());
+}
+
 // MPEG-1 Layer III frames (128 kb/s, 44.1 kHz, 417 bytes each).
 Bytes mp3Frames(int count) {
   Bytes out;
@@ -113,6 +127,7 @@ TEST(LeftOut, BoundsReachedAreNamed) {
       {"FLAC metadata blocks", flacWithBlocks(255), flacWithBlocks(256),
        "Note: left out: metadata blocks after the first 256."},
       {"MP4 tracks", mp4WithTracks(32), mp4WithTracks(33), "Note: left out: tracks after the first 32."},
+      {"Matroska tracks", mkvWithTracks(64), mkvWithTracks(65), "Note: left out: tracks after the first 64."},
       {"ID3v2 frames", mp3After(id3WithFrames(512)), mp3After(id3WithFrames(513)),
        "Note: left out: ID3v2 frames after the first 512."},
       {"ID3v2 text read", mp3After(id3WithFrames(16, 16383)), mp3After(id3WithFrames(17, 16383)),

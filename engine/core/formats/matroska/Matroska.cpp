@@ -117,9 +117,11 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
     Body tracks = readSpot(src, map.tracks);
     ByteReader r = tracks.reader();
     EbmlElement entry;
-    while (nextEbmlElement(r, entry) && !entry.unknownSize && info.streams.size() < kMaxTracks) {
+    while (nextEbmlElement(r, entry) && !entry.unknownSize) {
       StreamInfo st;
-      if (entry.id == mkv::kTrackEntry && readTrackEntry(entry.body, st)) info.streams.push_back(st);
+      if (entry.id != mkv::kTrackEntry || !readTrackEntry(entry.body, st)) continue;
+      if (info.streams.size() < kMaxTracks) info.streams.push_back(st);
+      else noteLeftOut(info, "tracks after the first " + std::to_string(kMaxTracks));
     }
   }
   double taggedDuration = -1;
