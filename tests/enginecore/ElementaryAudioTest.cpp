@@ -156,7 +156,9 @@ TEST(AudioFrameHeaders, DecodeTable) {
       {"AC-3 44.1 kHz padded 5.1", readAc3Frame, ac3(1, 21, 8, 7, 1), true, 836, 1536, 44100, 6, "AC-3"},
       {"AC-3 32 kHz mono", readAc3Frame, ac3(2, 0, 6, 1, 0), true, 192, 1536, 32000, 1, "AC-3"},
       {"AC-3 half rate", readAc3Frame, ac3(0, 20, 9, 2, 0), true, 768, 1536, 24000, 2, "AC-3"},
+      {"AC-3 quarter rate", readAc3Frame, ac3(0, 20, 10, 2, 0), true, 768, 1536, 12000, 2, "AC-3"},
       {"AC-3 reserved rate", readAc3Frame, ac3(3, 20, 8, 2, 0), false},
+      {"bsid beyond E-AC-3", readAc3Frame, ac3(0, 20, 17, 2, 0), false},
       {"AC-3 reserved frame size", readAc3Frame, ac3(0, 38, 8, 2, 0), false},
       {"E-AC-3 six blocks", readAc3Frame, eac3(0, 0, 384, 0, 3, 2, 0), true, 384, 1536, 48000, 2, "E-AC-3"},
       {"E-AC-3 one block 5.1", readAc3Frame, eac3(0, 0, 256, 1, 0, 7, 1), true, 256, 256, 44100, 6, "E-AC-3"},
@@ -164,6 +166,7 @@ TEST(AudioFrameHeaders, DecodeTable) {
       {"E-AC-3 dependent substream adds no time", readAc3Frame, eac3(1, 0, 384, 0, 3, 2, 0), true, 384, 0, 48000, 2,
        "E-AC-3"},
       {"E-AC-3 reserved stream type", readAc3Frame, eac3(3, 0, 384, 0, 3, 2, 0), false},
+      {"E-AC-3 reserved reduced rate", readAc3Frame, eac3(0, 0, 384, 3, 3, 2, 0), false},
       {"DTS 16-bit big-endian", readDtsFrame, dts(16, 2013, 9, 13, 15, 1), true, 2013, 512, 48000, 6, "DTS"},
       {"DTS 16-bit little-endian", readDtsFrame, swapPairs(dts(16, 2013, 2, 8, 24, 0)), true, 2013, 512, 44100, 2, "DTS"},
       {"DTS 14-bit big-endian", readDtsFrame, pack14(dts(16, 2016, 2, 8, 22, 0)), true, 2304, 512, 44100, 2, "DTS"},
@@ -179,6 +182,12 @@ TEST(AudioFrameHeaders, DecodeTable) {
     AudioFrame f;
     ASSERT_EQ(c.read(c.bytes.data(), c.bytes.size(), f), c.valid);
     if (!c.valid) continue;
+    // Cut before its header ends, no header is taken.
+    size_t need = c.read == readAdtsFrame ? kAdtsHeaderBytes : c.read == readAc3Frame ? kAc3HeaderBytes : kDtsHeaderBytes;
+    for (size_t n = 0; n < need; ++n) {
+      AudioFrame cut;
+      EXPECT_FALSE(c.read(c.bytes.data(), n, cut)) << n << " bytes";
+    }
     EXPECT_EQ(f.size, c.size);
     EXPECT_EQ(f.samples, c.samples);
     EXPECT_EQ(f.sampleRate, c.rate);

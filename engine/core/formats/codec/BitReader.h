@@ -48,7 +48,10 @@ class BitReader {
         return 0;
       }
     }
-    return zeros ? ((1u << zeros) - 1 + bits(static_cast<int>(zeros))) : 0;
+    if (zeros == 0) return 0;
+    uint32_t v = (1u << zeros) - 1 + bits(static_cast<int>(zeros));
+    // A code cut short by the end is damage, not a value.
+    return bad ? 0 : v;
   }
   // Signed Exp-Golomb code.
   int32_t se() {

@@ -55,7 +55,6 @@ bool findVideoSequence(const uint8_t* data, size_t size, VideoSequence& out) {
   // encoders write it for MPEG-2 too.
   bool variable = bitRate == kVariableBitRate;
   uint32_t rateNum = rateCode < 9 ? kRates[rateCode][0] : 0, rateDen = rateCode < 9 ? kRates[rateCode][1] : 1;
-  if (out.width == 0 || out.height == 0) return false;
 
   size_t extAt = findStartCode(data, size, at + 4 + kSequenceHeaderBytes, kExtension);
   if (extAt != size && extAt - at <= kExtensionSearch + kSequenceHeaderBytes + 4 &&
@@ -69,6 +68,8 @@ bool findVideoSequence(const uint8_t* data, size_t size, VideoSequence& out) {
     rateNum *= (e[5] >> 5 & 3) + 1;
     rateDen *= (e[5] & 0x1F) + 1;
   }
+  // Checked after the extension: 4096 has 0 in the header's 12 bits.
+  if (out.width == 0 || out.height == 0) return false;
   out.frameRate = rateNum ? double(rateNum) / rateDen : 0;
   if (!variable) out.bitRate = uint64_t(bitRate) * kBitRateUnit;
 
