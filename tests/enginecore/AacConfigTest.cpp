@@ -14,62 +14,54 @@
 namespace qrn::test {
 namespace {
 
-using Fields = std::vector<std::pair<uint32_t, int>>;
-
 // GASpecificConfig with no flags set.
-const Fields kGa = {{0, 1}, {0, 1}, {0, 1}};
-
-Fields join(std::initializer_list<Fields> parts) {
-  Fields out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+const BitFields kGa = {{0, 1}, {0, 1}, {0, 1}};
 
 TEST(AacConfig, Cases) {
   const struct {
     const char* name;
-    Fields bits;
+    BitFields bits;
     bool ok;
     const char* codec;
     uint32_t rate, coreRate, channels;
   } cases[] = {
-      {"AAC LC, 44.1 kHz stereo", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), true, "AAC LC", 44100, 44100, 2},
-      {"7.1 is eight channels", join({{{2, 5}, {3, 4}, {7, 4}}, kGa}), true, "AAC LC", 48000, 48000, 8},
+      {"AAC LC, 44.1 kHz stereo", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa}), true, "AAC LC", 44100, 44100, 2},
+      {"7.1 is eight channels", joinBits({{{2, 5}, {3, 4}, {7, 4}}, kGa}), true, "AAC LC", 48000, 48000, 8},
       {"object type escape: 32 + 7 is ELD", {{31, 5}, {7, 6}, {3, 4}, {1, 4}, {0, 8}}, true, "AAC ELD", 48000,
        48000, 1},
-      {"rate escape: 24 bits of rate", join({{{2, 5}, {15, 4}, {37800, 24}, {2, 4}}, kGa}), true, "AAC LC", 37800,
+      {"rate escape: 24 bits of rate", joinBits({{{2, 5}, {15, 4}, {37800, 24}, {2, 4}}, kGa}), true, "AAC LC", 37800,
        37800, 2},
-      {"explicit SBR gives the output rate", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AAC",
+      {"explicit SBR gives the output rate", joinBits({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AAC",
        48000, 24000, 2},
-      {"explicit PS makes mono stereo", join({{{29, 5}, {6, 4}, {1, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AACv2",
+      {"explicit PS makes mono stereo", joinBits({{{29, 5}, {6, 4}, {1, 4}, {3, 4}, {2, 5}}, kGa}), true, "HE-AACv2",
        48000, 24000, 2},
       {"explicit SBR with an escaped output rate",
-       join({{{5, 5}, {8, 4}, {2, 4}, {15, 4}, {32000, 24}, {2, 5}}, kGa}), true, "HE-AAC", 32000, 16000, 2},
-      {"sync extension signals SBR", join({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {3, 4}}}),
+       joinBits({{{5, 5}, {8, 4}, {2, 4}, {15, 4}, {32000, 24}, {2, 5}}, kGa}), true, "HE-AAC", 32000, 16000, 2},
+      {"sync extension signals SBR", joinBits({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {3, 4}}}),
        true, "HE-AAC", 48000, 24000, 2},
       {"sync extension signals SBR and PS",
-       join({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), true,
+       joinBits({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), true,
        "HE-AACv2", 44100, 22050, 2},
-      {"sync extension saying no SBR", join({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {0, 1}, {0, 3}}}),
+      {"sync extension saying no SBR", joinBits({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {0, 1}, {0, 3}}}),
        true, "AAC LC", 24000, 24000, 2},
-      {"zero padding after the config is no extension", join({{{2, 5}, {4, 4}, {2, 4}}, kGa, {{0, 16}}}), true,
+      {"zero padding after the config is no extension", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa, {{0, 16}}}), true,
        "AAC LC", 44100, 44100, 2},
       // Front: one single, one pair; back: one pair; one LFE; a byte
       // alignment and a comment of one byte.
       {"program config element: 5.1",
-       join({{{2, 5}, {3, 4}, {0, 4}},
+       joinBits({{{2, 5}, {3, 4}, {0, 4}},
              kGa,
              {{0, 4}, {1, 2}, {3, 4}, {2, 4}, {0, 4}, {1, 4}, {1, 2}, {0, 3}, {0, 4}, {0, 1}, {0, 1}, {0, 1}},
              {{0, 1}, {0, 4}, {1, 1}, {1, 4}, {1, 1}, {2, 4}, {0, 4}},
              {{0, 3}, {1, 8}, {'x', 8}}}),
        true, "AAC LC", 48000, 48000, 6},
-      {"program config element cut short", join({{{2, 5}, {3, 4}, {0, 4}}, kGa, {{0, 4}, {1, 2}, {3, 4}}}), true,
+      {"program config element cut short", joinBits({{{2, 5}, {3, 4}, {0, 4}}, kGa, {{0, 4}, {1, 2}, {3, 4}}}), true,
        "AAC LC", 48000, 48000, 0},
       {"the first byte only", {{2, 5}, {4, 3}}, false, "", 0, 0, 0},
       {"nothing", {}, false, "", 0, 0, 0},
-      {"reserved rate index 13", join({{{2, 5}, {13, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
-      {"reserved output rate index 14", join({{{5, 5}, {6, 4}, {2, 4}, {14, 4}, {2, 5}}, kGa}), false, "", 0, 0, 0},
-      {"object type 0 is no audio", join({{{0, 5}, {4, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
+      {"reserved rate index 13", joinBits({{{2, 5}, {13, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
+      {"reserved output rate index 14", joinBits({{{5, 5}, {6, 4}, {2, 4}, {14, 4}, {2, 5}}, kGa}), false, "", 0, 0, 0},
+      {"object type 0 is no audio", joinBits({{{0, 5}, {4, 4}, {2, 4}}, kGa}), false, "", 0, 0, 0},
       {"rate escape cut short", {{2, 5}, {15, 4}, {0xAC, 8}}, false, "", 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -89,13 +81,13 @@ TEST(AacConfig, Cases) {
 TEST(AacConfig, ContainerRate) {
   const struct {
     const char* name;
-    Fields bits;
+    BitFields bits;
     uint32_t containerRate, rate;
   } cases[] = {
-      {"implicit SBR: the container's doubled rate", join({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 48000, 48000},
-      {"a container rate that is no double", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), 22050, 44100},
-      {"no container rate", join({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 0, 24000},
-      {"explicit SBR wins", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), 24000, 48000},
+      {"implicit SBR: the container's doubled rate", joinBits({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 48000, 48000},
+      {"a container rate that is no double", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa}), 22050, 44100},
+      {"no container rate", joinBits({{{2, 5}, {6, 4}, {2, 4}}, kGa}), 0, 24000},
+      {"explicit SBR wins", joinBits({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), 24000, 48000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,17 +155,17 @@ StreamInfo fromWave(uint16_t tag, const Bytes& asc, uint32_t rate, uint32_t chan
 TEST(AacConfig, OneAnswerWhateverCarriesIt) {
   const struct {
     const char* name;
-    Fields bits;
+    BitFields bits;
     const char* codec;
     uint32_t rate, channels;
   } cases[] = {
-      {"AAC LC", join({{{2, 5}, {4, 4}, {2, 4}}, kGa}), "AAC LC", 44100, 2},
-      {"explicit HE-AAC", join({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), "HE-AAC", 48000, 2},
+      {"AAC LC", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa}), "AAC LC", 44100, 2},
+      {"explicit HE-AAC", joinBits({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), "HE-AAC", 48000, 2},
       {"HE-AACv2 in the sync extension",
-       join({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), "HE-AACv2",
+       joinBits({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), "HE-AACv2",
        44100, 2},
       {"an escaped object type", {{31, 5}, {7, 6}, {3, 4}, {1, 4}, {0, 8}}, "AAC ELD", 48000, 1},
-      {"an escaped rate", join({{{2, 5}, {15, 4}, {37800, 24}, {1, 4}}, kGa}), "AAC LC", 37800, 1},
+      {"an escaped rate", joinBits({{{2, 5}, {15, 4}, {37800, 24}, {1, 4}}, kGa}), "AAC LC", 37800, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

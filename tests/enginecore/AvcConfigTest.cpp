@@ -8,24 +8,16 @@
 namespace qrn::test {
 namespace {
 
-using Fields = std::vector<std::pair<uint32_t, int>>;
-
 // An unsigned Exp-Golomb code as bit fields: zeros, then v + 1.
-Fields ue(uint32_t v) {
+BitFields ue(uint32_t v) {
   int n = 0;
   while ((uint64_t(v) + 1) >> (n + 1)) ++n;
   return {{0, n}, {v + 1, n + 1}};
 }
 
-Fields join(std::initializer_list<Fields> parts) {
-  Fields out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // The bits as a NAL unit: a 03 after two zero bytes wherever the next byte
 // would otherwise make a start code.
-Bytes nal(const Fields& f) {
+Bytes nal(const BitFields& f) {
   Bytes out;
   int zeros = 0;
   for (uint8_t b : packBits(f)) {
@@ -38,21 +30,21 @@ Bytes nal(const Fields& f) {
 
 // An H.264 SPS NAL unit: profile, size in macroblocks, bottom crop in
 // chroma rows, then the VUI fields given (none: no VUI).
-Bytes h264Sps(uint32_t profile, uint32_t mbsWide, uint32_t mbsHigh, uint32_t cropBottom, const Fields& vui) {
-  Fields f = join({{{0x67, 8}, {profile, 8}, {0, 8}, {40, 8}}, ue(0)});
-  if (profile == 100) f = join({f, ue(1), ue(0), ue(0), {{0, 1}, {0, 1}}});  // 4:2:0, 8 bits, no scaling
-  f = join({f, ue(0), ue(2), ue(1), {{0, 1}}, ue(mbsWide - 1), ue(mbsHigh - 1), {{1, 1}, {1, 1}}});
-  if (cropBottom) f = join({f, {{1, 1}}, ue(0), ue(0), ue(0), ue(cropBottom)});
-  else f = join({f, {{0, 1}}});
-  return nal(join({f, {{vui.empty() ? 0u : 1u, 1}}, vui, {{1, 1}}}));  // the stop bit
+Bytes h264Sps(uint32_t profile, uint32_t mbsWide, uint32_t mbsHigh, uint32_t cropBottom, const BitFields& vui) {
+  BitFields f = joinBits({{{0x67, 8}, {profile, 8}, {0, 8}, {40, 8}}, ue(0)});
+  if (profile == 100) f = joinBits({f, ue(1), ue(0), ue(0), {{0, 1}, {0, 1}}});  // 4:2:0, 8 bits, no scaling
+  f = joinBits({f, ue(0), ue(2), ue(1), {{0, 1}}, ue(mbsWide - 1), ue(mbsHigh - 1), {{1, 1}, {1, 1}}});
+  if (cropBottom) f = joinBits({f, {{1, 1}}, ue(0), ue(0), ue(0), ue(cropBottom)});
+  else f = joinBits({f, {{0, 1}}});
+  return nal(joinBits({f, {{vui.empty() ? 0u : 1u, 1}}, vui, {{1, 1}}}));  // the stop bit
 }
 
 // VUI: the aspect ratio (idc, and the ratio for 255), no overscan, signal or
 // chroma location, then timing.
-Fields vui(uint32_t idc, uint32_t sarNum, uint32_t sarDen, uint32_t tick, uint32_t scale) {
-  Fields f = {{1, 1}, {idc, 8}};
-  if (idc == 255) f = join({f, {{sarNum, 16}, {sarDen, 16}}});
-  return join({f, {{0, 1}, {0, 1}, {0, 1}, {1, 1}, {tick, 32}, {scale, 32}, {0, 1}}});
+BitFields vui(uint32_t idc, uint32_t sarNum, uint32_t sarDen, uint32_t tick, uint32_t scale) {
+  BitFields f = {{1, 1}, {idc, 8}};
+  if (idc == 255) f = joinBits({f, {{sarNum, 16}, {sarDen, 16}}});
+  return joinBits({f, {{0, 1}, {0, 1}, {0, 1}, {1, 1}, {tick, 32}, {scale, 32}, {0, 1}}});
 }
 
 // An AVC configuration record holding the given SPS units.
@@ -101,14 +93,14 @@ TEST(AvcConfig, H264Cases) {
 // whose profile and level flags are all set, and a conformance window on the
 // right and bottom.
 Bytes hevcSps(uint32_t width, uint32_t height, uint32_t subLayers, uint32_t cropRight, uint32_t cropBottom) {
-  Fields f = {{0x42, 8}, {0x01, 8}, {0, 4}, {subLayers, 3}, {1, 1}, {0, 32}, {0, 32}, {0, 24}, {0, 8}};
-  for (uint32_t i = 0; i < subLayers; ++i) f = join({f, {{3, 2}}});
-  if (subLayers) for (uint32_t i = subLayers; i < 8; ++i) f = join({f, {{0, 2}}});
-  for (uint32_t i = 0; i < subLayers; ++i) f = join({f, {{0, 32}, {0, 32}, {0, 24}, {0, 8}}});
-  f = join({f, ue(0), ue(1), ue(width), ue(height)});
-  if (cropRight || cropBottom) f = join({f, {{1, 1}}, ue(0), ue(cropRight), ue(0), ue(cropBottom)});
-  else f = join({f, {{0, 1}}});
-  return nal(join({f, {{1, 1}}}));
+  BitFields f = {{0x42, 8}, {0x01, 8}, {0, 4}, {subLayers, 3}, {1, 1}, {0, 32}, {0, 32}, {0, 24}, {0, 8}};
+  for (uint32_t i = 0; i < subLayers; ++i) f = joinBits({f, {{3, 2}}});
+  if (subLayers) for (uint32_t i = subLayers; i < 8; ++i) f = joinBits({f, {{0, 2}}});
+  for (uint32_t i = 0; i < subLayers; ++i) f = joinBits({f, {{0, 32}, {0, 32}, {0, 24}, {0, 8}}});
+  f = joinBits({f, ue(0), ue(1), ue(width), ue(height)});
+  if (cropRight || cropBottom) f = joinBits({f, {{1, 1}}, ue(0), ue(cropRight), ue(0), ue(cropBottom)});
+  else f = joinBits({f, {{0, 1}}});
+  return nal(joinBits({f, {{1, 1}}}));
 }
 
 // An HEVC configuration record with one array per unit, of the unit's type.

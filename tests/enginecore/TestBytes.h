@@ -48,9 +48,19 @@ inline void putBe(Bytes& out, uint64_t v, int width) {
 }
 inline void putText(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
 
-// Fields of n bits (value, n), most significant bit first, packed into
-// bytes; the last byte is filled with zero bits.
-inline Bytes packBits(const std::vector<std::pair<uint32_t, int>>& fields) {
+// Fields of n bits (value, n), for bit-packed headers.
+using BitFields = std::vector<std::pair<uint32_t, int>>;
+
+// The fields of the parts one after another.
+inline BitFields joinBits(std::initializer_list<BitFields> parts) {
+  BitFields out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The fields most significant bit first, packed into bytes; the last byte is
+// filled with zero bits.
+inline Bytes packBits(const BitFields& fields) {
   Bytes out;
   int used = 8;
   for (const auto& [value, n] : fields)
