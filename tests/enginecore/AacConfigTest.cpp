@@ -130,12 +130,19 @@ StreamInfo fromMp4(const Bytes& asc, uint32_t rate, uint32_t channels) {
 // An EBML element with a one-byte size.
 Bytes ebml(Bytes id, const Bytes& body) { return cat({id, {static_cast<uint8_t>(0x80 | body.size())}, body}); }
 
-StreamInfo fromMatroska(const Bytes& asc, uint32_t rate, uint32_t channels) {
-  double frequency = rate;
-  uint64_t bits;
-  std::memcpy(&bits, &frequency, sizeof bits);
-  Bytes audio = ebml({0xE1}, cat({ebml({0xB5}, be(bits, 8)), ebml({0x9F}, {static_cast<uint8_t>(channels)})}));
-  Bytes entry = cat({ebml({0xD7}, {1}), ebml({0x83}, {2}), ebml({0x86}, text("A_AAC")), ebml({0x63, 0xA2}, asc), audio});
+// A Matroska audio track entry; the output rate element where outputRate
+// is not 0.
+StreamInfo fromMatroska(const Bytes& asc, uint32_t rate, uint32_t channels, const char* id = "A_AAC",
+                        uint32_t outputRate = 0) {
+  auto frequency = [](uint32_t element, double hz) {
+    uint64_t bits;
+    std::memcpy(&bits, &hz, sizeof bits);
+    return ebml(be(element, element > 0xFF ? 2 : 1), be(bits, 8));
+  };
+  Bytes fields = cat({frequency(0xB5, rate), ebml({0x9F}, {static_cast<uint8_t>(channels)})});
+  if (outputRate) fields = cat({fields, frequency(0x78B5, outputRate)});
+  Bytes entry = cat({ebml({0xD7}, {1}), ebml({0x83}, {2}), ebml({0x86}, text(id)), ebml({0x63, 0xA2}, asc),
+                     ebml({0xE1}, fields)});
   StreamInfo s;
   EXPECT_TRUE(readTrackEntry(ByteReader(entry.data(), entry.size()), s));
   return s;
@@ -186,6 +193,27 @@ TEST(AacConfig, OneAnswerWhateverCarriesIt) {
       EXPECT_EQ(s.sampleRate, c.rate);
       EXPECT_EQ(s.channels, c.channels);
     }
+  }
+}
+
+// Older Matroska files name the profile in the codec ID and carry no config.
+TEST(AacConfig, MatroskaCodecIdsWithoutAConfig) {
+  const struct {
+    const char* id;
+    uint32_t rate, outputRate;
+    const char* codec;
+    uint32_t want;
+  } cases[] = {
+      {"A_AAC/MPEG4/LC", 44100, 0, "AAC LC", 44100},
+      {"A_AAC/MPEG4/LC/SBR", 24000, 48000, "HE-AAC", 48000},
+      {"A_AAC/MPEG2/MAIN", 48000, 0, "AAC Main", 48000},
+      {"A_AAC", 32000, 0, "AAC", 32000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    StreamInfo s = fromMatroska({}, c.rate, 2, c.id, c.outputRate);
+    EXPECT_EQ(s.codec, c.codec);
+    EXPECT_EQ(s.sampleRate, c.want);
   }
 }
 
