@@ -84,5 +84,22 @@ TEST(FrameRateGuess, SnapsOnlyWithinTheTolerance) {
   }
 }
 
+TEST(FrameRateGuess, EvenlySpacedTimes) {
+  const struct {
+    const char* name;
+    std::vector<int64_t> times;
+    bool even;
+  } cases[] = {
+      {"25 fps in milliseconds", ticked(16, 25, 1000), true},
+      {"B-frames not yet seen leave whole multiples", {0, 120, 40, 80, 240, 160, 200, 360}, true},
+      {"29.97 fps in milliseconds: 33 and 34", ticked(16, 30000.0 / 1001, 1000), false},
+      {"one time", {7}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(evenlySpaced(c.times), c.even);
+  }
+}
+
 }  // namespace
 }  // namespace qrn::test

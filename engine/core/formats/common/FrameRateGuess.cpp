@@ -51,6 +51,15 @@ double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond) {
   return snapFrameRate(fps, fps / span);
 }
 
+bool evenlySpaced(std::vector<int64_t> times) {
+  std::sort(times.begin(), times.end());
+  int64_t gap = smallestGap(times);
+  if (gap <= 0) return false;
+  for (size_t i = 1; i < times.size(); ++i)
+    if ((times[i] - times[i - 1]) % gap != 0) return false;
+  return true;
+}
+
 double frameRateFromMilliseconds(const std::vector<uint32_t>& times) {
   return frameRateFromTimes(std::vector<int64_t>(times.begin(), times.end()), 1000);
 }
