@@ -101,5 +101,28 @@ TEST(FrameRateGuess, EvenlySpacedTimes) {
   }
 }
 
+TEST(FrameRateGuess, WhenTheTimesTellTheRate) {
+  const double ntsc = 30000.0 / 1001;
+  const struct {
+    const char* name;
+    std::vector<int64_t> times;
+    double ticks;
+    bool enough;
+  } cases[] = {
+      {"16 evenly spaced", ticked(16, 25, 1000), 1000, true},
+      {"15 evenly spaced", ticked(15, 25, 1000), 1000, false},
+      {"29.97 fps over one second", ticked(31, ntsc, 1000), 1000, false},
+      {"29.97 fps over two seconds", ticked(61, ntsc, 1000), 1000, true},
+      {"two seconds in 90 kHz ticks", ticked(61, ntsc, 90000), 90000, true},
+      {"as many as are kept, uneven and short", ticked(256, 300, 1000), 1000, true},
+      {"one fewer", ticked(255, 300, 1000), 1000, false},
+      {"none", {}, 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(timesTellRate(c.times, c.ticks), c.enough);
+  }
+}
+
 }  // namespace
 }  // namespace qrn::test

@@ -7,6 +7,11 @@ namespace qrn {
 
 namespace {
 
+// Seconds of times that tell rates a tick apart per second; evenly spaced
+// times that tell the rate sooner.
+constexpr double kSecondsForRate = 2;
+constexpr size_t kFewRateTimes = 16;
+
 constexpr double kCommonRates[] = {
     24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 48, 50, 60000.0 / 1001, 60, 120,
     5, 6, 7.5, 8, 10, 12, 12.5, 15, 20,
@@ -58,6 +63,14 @@ bool evenlySpaced(std::vector<int64_t> times) {
   for (size_t i = 1; i < times.size(); ++i)
     if ((times[i] - times[i - 1]) % gap != 0) return false;
   return true;
+}
+
+bool timesTellRate(const std::vector<int64_t>& times, double ticksPerSecond) {
+  if (times.size() >= kMaxRateTimes) return true;
+  if (times.empty()) return false;
+  auto [low, high] = std::minmax_element(times.begin(), times.end());
+  if (double(*high - *low) >= kSecondsForRate * ticksPerSecond) return true;
+  return times.size() >= kFewRateTimes && evenlySpaced(times);
 }
 
 double frameRateFromMilliseconds(const std::vector<uint32_t>& times) {

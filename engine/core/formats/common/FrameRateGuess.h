@@ -5,6 +5,7 @@
 // 29.97 fps reads 29.97 whatever carries it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,5 +29,13 @@ double frameRateFromMilliseconds(const std::vector<uint32_t>& times);
 // of the smallest (frames a whole number of ticks long, some not yet seen):
 // a few such times tell the rate. False with fewer than two distinct times.
 bool evenlySpaced(std::vector<int64_t> times);
+
+// Most frame times worth gathering for a rate.
+constexpr size_t kMaxRateTimes = 256;
+
+// True when the times gathered so far tell the rate: two seconds of them
+// (29.97 and 30 fps differ by a millisecond a second), a few evenly spaced
+// ones, or kMaxRateTimes.
+bool timesTellRate(const std::vector<int64_t>& times, double ticksPerSecond);
 
 }  // namespace qrn

@@ -52,8 +52,8 @@ constexpr uint64_t kMaxScriptRead = 64 * 1024;
 constexpr size_t kMaxTailSteps = 16;
 constexpr uint64_t kMaxTagData = 0xFFFFFF;
 constexpr TailBound kLastTagSearch{0, kMaxTailSteps * (kTagHeader + kMaxTagData + kPreviousTagSize), 2 * kMaxTailSteps};
-// Video tag times collected when nothing else gives the frame rate.
-constexpr size_t kFrameTimes = 12;
+// Tag timestamps are in milliseconds.
+constexpr double kMillisecondsPerSecond = 1000;
 // onMetaData data rates are in units of 1024 bits per second.
 constexpr double kDataRateUnit = 1024;
 // Figures from onMetaData beyond these are damage.
@@ -148,7 +148,7 @@ struct Walk {
   std::vector<StreamInfo> streams;   // in the order their first tags appear
   int audioIndex = -1, videoIndex = -1;
   bool audioConfigured = false, videoConfigured = false;
-  std::vector<uint32_t> videoTimes;
+  std::vector<int64_t> videoTimes;     // of the first pictures, in milliseconds
   Metadata metadata;
 };
 
@@ -158,7 +158,7 @@ void readMediaTag(MediaSource& src, uint64_t dataAt, const TagHeader& t, Walk& w
   bool audio = t.type == kAudio;
   int& index = audio ? w.audioIndex : w.videoIndex;
   bool& configured = audio ? w.audioConfigured : w.videoConfigured;
-  if (!audio && w.videoTimes.size() < kFrameTimes && isPicture(t)) w.videoTimes.push_back(t.timestamp);
+  if (!audio && w.videoTimes.size() < kMaxRateTimes && isPicture(t)) w.videoTimes.push_back(t.timestamp);
   if (index >= 0 && configured) return;
   std::vector<uint8_t> data = src.read(dataAt, static_cast<size_t>(std::min(t.dataSize, kMaxCodecRead)));
   ByteReader r(data.data(), data.size());
@@ -177,7 +177,7 @@ bool walkDone(const Walk& w, uint8_t flags) {
   bool audioDone = !(flags & kHasAudio) || (w.audioIndex >= 0 && w.audioConfigured);
   bool videoDone = !(flags & kHasVideo) || (w.videoIndex >= 0 && w.videoConfigured);
   // Times for the frame rate are wanted only when nothing else gives it.
-  bool timesDone = !(flags & kHasVideo) || w.metadata.frameRate > 0 || w.videoTimes.size() >= kFrameTimes;
+  bool timesDone = !(flags & kHasVideo) || w.metadata.frameRate > 0 || timesTellRate(w.videoTimes, kMillisecondsPerSecond);
   // onMetaData comes before the media tags when it is there at all.
   bool metadataDone = w.metadata.present || w.audioIndex >= 0 || w.videoIndex >= 0;
   return audioDone && videoDone && timesDone && metadataDone;
@@ -288,7 +288,7 @@ bool parseFlv(MediaSource& src, MediaInfo& info) {
   applyMetadata(m, flags, w);
   if (w.videoIndex >= 0) {
     StreamInfo& v = w.streams[static_cast<size_t>(w.videoIndex)];
-    if (v.frameRate == 0) v.frameRate = frameRateFromMilliseconds(w.videoTimes);
+    if (v.frameRate == 0) v.frameRate = frameRateFromTimes(w.videoTimes, kMillisecondsPerSecond);
   }
   info.streams = w.streams;
   info.duration = m.duration > 0 ? m.duration : lastTimestamp(src, first, info);

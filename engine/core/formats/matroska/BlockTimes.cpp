@@ -1,7 +1,5 @@
 #include "BlockTimes.h"
 
-#include <algorithm>
-
 #include "../common/FrameRateGuess.h"
 #include "Ebml.h"
 #include "Ids.h"
@@ -10,10 +8,6 @@ namespace qrn {
 
 namespace {
 
-// Time codes read per track: two seconds of them tell 29.97 from 30 fps
-// through millisecond rounding; the count is a safety stop.
-constexpr double kSecondsForRate = 2;
-constexpr size_t kMaxBlockTimes = 256;
 // Children of the cluster visited (blocks of every track).
 constexpr int kMaxClusterChildren = 512;
 // Bytes read at a block's start: a block group's header and its block's
@@ -23,7 +17,6 @@ constexpr size_t kBlockHeadBytes = 32;
 struct Times {
   uint32_t track = 0;
   std::vector<int64_t> times;
-  int16_t low = 0, high = 0;  // of the times so far
 };
 
 void addBlock(ByteReader r, std::vector<Times>& all) {
@@ -32,19 +25,15 @@ void addBlock(ByteReader r, std::vector<Times>& all) {
   if (!readBlockHead(r, track, time)) return;
   for (auto& t : all) {
     if (t.track != track) continue;
-    if (t.times.empty()) t.low = t.high = time;
-    t.low = std::min(t.low, time);
-    t.high = std::max(t.high, time);
-    if (t.times.size() < kMaxBlockTimes) t.times.push_back(time);
+    if (t.times.size() < kMaxRateTimes) t.times.push_back(time);
     return;
   }
 }
 
-// Each track has its time codes over the span that tells the rate (in
-// ticks), or as many as are kept.
-bool enough(const std::vector<Times>& all, double span) {
+// Every track has the times that tell its rate.
+bool enough(const std::vector<Times>& all, double ticksPerSecond) {
   for (const auto& t : all)
-    if (t.times.size() < kMaxBlockTimes && t.high - t.low < span) return false;
+    if (!timesTellRate(t.times, ticksPerSecond)) return false;
   return true;
 }
 
@@ -66,14 +55,14 @@ void frameRatesFromCluster(MediaSource& src, uint64_t offset, uint64_t end, uint
                            std::vector<StreamInfo>& streams) {
   std::vector<Times> all;
   for (const auto& s : streams)
-    if (s.kind == StreamKind::Video && s.frameRate <= 0) all.push_back(Times{s.id, {}, 0, 0});
+    if (s.kind == StreamKind::Video && s.frameRate <= 0) all.push_back(Times{s.id, {}});
   if (all.empty() || scale == 0) return;
   double ticksPerSecond = mkv::kNanosPerSecond / double(scale);
   EbmlHeader cluster;
   if (!readEbmlHeaderAt(src, offset, cluster) || cluster.id != mkv::kCluster) return;
   uint64_t pos = offset + cluster.headerSize;
   if (!cluster.unknownSize && cluster.size < end - std::min(end, pos)) end = pos + cluster.size;
-  for (int i = 0; i < kMaxClusterChildren && pos < end && !enough(all, kSecondsForRate * ticksPerSecond); ++i) {
+  for (int i = 0; i < kMaxClusterChildren && pos < end && !enough(all, ticksPerSecond); ++i) {
     EbmlHeader h;
     // A cluster of unknown size ends where the next top-level element starts.
     if (!readEbmlHeaderAt(src, pos, h) || h.unknownSize || mkv::isTopLevel(h.id)) break;
