@@ -34,8 +34,6 @@ constexpr uint64_t kHeaderFixed = 30;
 constexpr uint64_t kExtensionFixed = 22;
 // Data object: GUID, size, file id, packet count and a reserved word.
 constexpr uint64_t kDataObjectFixed = 50;
-// Video frames whose times give a frame rate the header lacks.
-constexpr size_t kFramesForRate = 32;
 constexpr double kHundredNsPerSecond = 1e7;
 
 struct ObjectHeader {
@@ -208,7 +206,7 @@ bool parseAsf(MediaSource& src, MediaInfo& info) {
     if (s.kind == StreamKind::Video && s.frameRate == 0 && haveData && h.haveFile &&
         h.file.minPacketSize == h.file.maxPacketSize) {
       std::vector<uint32_t> times = firstPresentationTimes(src, headerSize + kDataObjectFixed, dataEnd,
-                                                           h.file.minPacketSize, sp.number, kFramesForRate);
+                                                           h.file.minPacketSize, sp.number);
       s.frameRate = frameRateFromMilliseconds(times);
     }
     info.streams.push_back(s);

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "../common/FrameRateGuess.h"
+
 namespace qrn::asf {
 
 namespace {
 
 // Bytes of data packets read at most for one stream's times.
 constexpr uint64_t kMaxPeekBytes = 64 * 1024;
+// Presentation times are in milliseconds.
+constexpr double kMillisecondsPerSecond = 1000;
 // Packet sizes outside this range are not fixed-size packets of a file.
 constexpr uint32_t kMinPacketSize = 32;
 constexpr uint32_t kMaxPacketSize = 64 * 1024;
@@ -96,16 +100,18 @@ void packetPresentationTimes(ByteReader r, uint32_t stream, std::vector<uint32_t
 }
 
 std::vector<uint32_t> firstPresentationTimes(MediaSource& src, uint64_t firstPacket, uint64_t dataEnd,
-                                             uint32_t packetSize, uint32_t stream, size_t maxTimes) {
+                                             uint32_t packetSize, uint32_t stream) {
   std::vector<uint32_t> times;
+  std::vector<int64_t> seen;
   if (packetSize < kMinPacketSize || packetSize > kMaxPacketSize || firstPacket > dataEnd) return times;
   uint64_t end = std::min(dataEnd, firstPacket + kMaxPeekBytes);
-  for (uint64_t at = firstPacket; packetSize <= end - at && times.size() < maxTimes; at += packetSize) {
+  for (uint64_t at = firstPacket; packetSize <= end - at && !timesTellRate(seen, kMillisecondsPerSecond);
+       at += packetSize) {
     std::vector<uint8_t> packet = src.read(at, packetSize);
     if (packet.size() < packetSize) break;
     packetPresentationTimes(ByteReader(packet.data(), packet.size()), stream, times);
+    seen.assign(times.begin(), times.end());
   }
-  if (times.size() > maxTimes) times.resize(maxTimes);
   return times;
 }
 

@@ -16,10 +16,10 @@ namespace qrn::asf {
 // `stream` that start in one data packet, appended to times in packet order.
 void packetPresentationTimes(ByteReader packet, uint32_t stream, std::vector<uint32_t>& times);
 
-// The times of up to maxTimes media objects of `stream` from the packets of
-// packetSize bytes that start at firstPacket, reading no more than a fixed
-// number of bytes.
+// The times of the first media objects of `stream` from the packets of
+// packetSize bytes that start at firstPacket, until they tell the frame
+// rate, reading no more than a fixed number of bytes.
 std::vector<uint32_t> firstPresentationTimes(MediaSource& src, uint64_t firstPacket, uint64_t dataEnd,
-                                             uint32_t packetSize, uint32_t stream, size_t maxTimes);
+                                             uint32_t packetSize, uint32_t stream);
 
 }  // namespace qrn::asf
