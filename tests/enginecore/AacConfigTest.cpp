@@ -118,7 +118,8 @@ Bytes box(const char* type, const Bytes& body) { return cat({be(body.size() + 8,
 StreamInfo fromMp4(const Bytes& asc, uint32_t rate, uint32_t channels) {
   Bytes config = cat({{0x40, 0x15}, Bytes(11, 0), descriptor(0x05, asc)});
   Bytes esds = box("esds", cat({Bytes(4, 0), descriptor(0x03, cat({Bytes(3, 0), descriptor(0x04, config)}))}));
-  Bytes entry = box("mp4a", cat({Bytes(8, 0), Bytes(8, 0), be(channels, 2), be(16, 2), Bytes(4, 0), be(rate << 16, 4), esds}));
+  Bytes entry =
+      box("mp4a", cat({Bytes(8, 0), Bytes(8, 0), be(channels, 2), be(16, 2), Bytes(4, 0), be(rate << 16, 4), esds}));
   Bytes stsd = cat({Bytes(4, 0), be(1, 4), entry});
   SampleEntry e;
   EXPECT_TRUE(readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e));
@@ -169,8 +170,8 @@ TEST(AacConfig, OneAnswerWhateverCarriesIt) {
       {"AAC LC", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa}), "AAC LC", 44100, 2},
       {"explicit HE-AAC", joinBits({{{5, 5}, {6, 4}, {2, 4}, {3, 4}, {2, 5}}, kGa}), "HE-AAC", 48000, 2},
       {"HE-AACv2 in the sync extension",
-       joinBits({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}), "HE-AACv2",
-       44100, 2},
+       joinBits({{{2, 5}, {7, 4}, {1, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {1, 1}, {4, 4}, {0x548, 11}, {1, 1}}}),
+       "HE-AACv2", 44100, 2},
       {"an escaped object type", {{31, 5}, {7, 6}, {3, 4}, {1, 4}, {0, 8}}, "AAC ELD", 48000, 1},
       {"an escaped rate", joinBits({{{2, 5}, {15, 4}, {37800, 24}, {1, 4}}, kGa}), "AAC LC", 37800, 1},
   };

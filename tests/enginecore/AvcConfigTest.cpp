@@ -108,7 +108,8 @@ Bytes hvcc(std::initializer_list<Bytes> units) {
   Bytes r(22, 0);
   r[0] = 1;
   r.push_back(static_cast<uint8_t>(units.size()));
-  for (const auto& u : units) r = cat({r, {static_cast<uint8_t>(0x80 | (u[0] >> 1 & 0x3F))}, be(1, 2), be(u.size(), 2), u});
+  for (const auto& u : units)
+    r = cat({r, {static_cast<uint8_t>(0x80 | (u[0] >> 1 & 0x3F))}, be(1, 2), be(u.size(), 2), u});
   return r;
 }
 

@@ -183,7 +183,9 @@ TEST(AudioFrameHeaders, DecodeTable) {
     ASSERT_EQ(c.read(c.bytes.data(), c.bytes.size(), f), c.valid);
     if (!c.valid) continue;
     // Cut before its header ends, no header is taken.
-    size_t need = c.read == readAdtsFrame ? kAdtsHeaderBytes : c.read == readAc3Frame ? kAc3HeaderBytes : kDtsHeaderBytes;
+    size_t need = c.read == readAdtsFrame  ? kAdtsHeaderBytes
+                  : c.read == readAc3Frame ? kAc3HeaderBytes
+                                           : kDtsHeaderBytes;
     for (size_t n = 0; n < need; ++n) {
       AudioFrame cut;
       EXPECT_FALSE(c.read(c.bytes.data(), n, cut)) << n << " bytes";

@@ -177,7 +177,8 @@ bool walkDone(const Walk& w, uint8_t flags) {
   bool audioDone = !(flags & kHasAudio) || (w.audioIndex >= 0 && w.audioConfigured);
   bool videoDone = !(flags & kHasVideo) || (w.videoIndex >= 0 && w.videoConfigured);
   // Times for the frame rate are wanted only when nothing else gives it.
-  bool timesDone = !(flags & kHasVideo) || w.metadata.frameRate > 0 || timesTellRate(w.videoTimes, kMillisecondsPerSecond);
+  bool timesDone =
+      !(flags & kHasVideo) || w.metadata.frameRate > 0 || timesTellRate(w.videoTimes, kMillisecondsPerSecond);
   // onMetaData comes before the media tags when it is there at all.
   bool metadataDone = w.metadata.present || w.audioIndex >= 0 || w.videoIndex >= 0;
   return audioDone && videoDone && timesDone && metadataDone;

@@ -67,7 +67,8 @@ void describeAac(const std::string& id, ByteReader priv, StreamInfo& out) {
 void sizeFromPrivate(ByteReader priv, StreamInfo& out) {
   H264Sps avc;
   HevcSps hevc;
-  if (out.codec == "H.264" && readAvcConfig(priv.here(), priv.remaining(), avc)) out.width = avc.width, out.height = avc.height;
+  if (out.codec == "H.264" && readAvcConfig(priv.here(), priv.remaining(), avc))
+    out.width = avc.width, out.height = avc.height;
   if (out.codec == "HEVC" && readHevcConfig(priv.here(), priv.remaining(), hevc))
     out.width = hevc.width, out.height = hevc.height;
 }

@@ -97,7 +97,8 @@ void readEsds(ByteReader r, SampleEntry& out) {
 // after the configuration) states one.
 void readAvcShape(ByteReader r, SampleEntry& out) {
   H264Sps sps;
-  if (readAvcConfig(r.here(), r.remaining(), sps) && sps.sarNum && sps.sarDen) out.parH = sps.sarNum, out.parV = sps.sarDen;
+  if (readAvcConfig(r.here(), r.remaining(), sps) && sps.sarNum && sps.sarDen)
+    out.parH = sps.sarNum, out.parV = sps.sarDen;
 }
 
 void readChildren(ByteReader r, SampleEntry& out, int depth) {
