@@ -13,6 +13,7 @@
 #include "core/formats/codec/Ac3Header.h"
 #include "core/formats/codec/AdtsHeader.h"
 #include "core/formats/codec/DtsHeader.h"
+#include "core/formats/codec/MpegAudioHeader.h"
 #include "core/formats/audio/FrameSampler.h"
 
 namespace qrn {
@@ -176,6 +177,10 @@ TEST(AudioFrameHeaders, DecodeTable) {
       {"DTS invalid rate", readDtsFrame, dts(16, 2013, 2, 4, 15, 0), false},
       {"DTS reserved LFE", readDtsFrame, dts(16, 2013, 2, 13, 15, 3), false},
       {"DTS-HD substream", readDtsFrame, dtsSubstream(3000), true, 3000, 0, 0, 0, "DTS-HD"},
+      {"MP3 128k stereo", readMpegAudioFrame, {0xFF, 0xFB, 0x90, 0x64}, true, 417, 1152, 44100, 2, "MP3"},
+      {"MP2 mono 48 kHz", readMpegAudioFrame, {0xFF, 0xFD, 0x44, 0xC4}, true, 192, 1152, 48000, 1, "MP2"},
+      {"MPEG audio free format", readMpegAudioFrame, {0xFF, 0xFB, 0x00, 0x64}, false},
+      {"MPEG audio reserved bit rate", readMpegAudioFrame, {0xFF, 0xFB, 0xF0, 0x64}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,9 +188,10 @@ TEST(AudioFrameHeaders, DecodeTable) {
     ASSERT_EQ(c.read(c.bytes.data(), c.bytes.size(), f), c.valid);
     if (!c.valid) continue;
     // Cut before its header ends, no header is taken.
-    size_t need = c.read == readAdtsFrame  ? kAdtsHeaderBytes
-                  : c.read == readAc3Frame ? kAc3HeaderBytes
-                                           : kDtsHeaderBytes;
+    size_t need = c.read == readAdtsFrame         ? kAdtsHeaderBytes
+                  : c.read == readAc3Frame        ? kAc3HeaderBytes
+                  : c.read == readMpegAudioFrame ? kMpegAudioHeaderBytes
+                                                  : kDtsHeaderBytes;
     for (size_t n = 0; n < need; ++n) {
       AudioFrame cut;
       EXPECT_FALSE(c.read(c.bytes.data(), n, cut)) << n << " bytes";
