@@ -149,10 +149,14 @@ StreamInfo fromMatroska(const Bytes& asc, uint32_t rate, uint32_t channels, cons
   return s;
 }
 
-// WAVE_FORMAT_RAW_AAC1 or, with the HEAACWAVEINFO before the config,
-// WAVE_FORMAT_MPEG_HEAAC.
+// WAVE_FORMAT_RAW_AAC1, WAVE_FORMAT_MPEG_HEAAC (a HEAACWAVEINFO before the
+// config) or WAVE_FORMAT_EXTENSIBLE naming raw AAC.
 StreamInfo fromWave(uint16_t tag, const Bytes& asc, uint32_t rate, uint32_t channels) {
   Bytes extra = tag == 0x1610 ? cat({Bytes(12, 0), asc}) : asc;
+  // WAVE_FORMAT_EXTENSIBLE: the AAC tag heads the sub-format GUID, the
+  // config follows it.
+  const Bytes guidRest = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  if (tag == 0xFFFE) extra = cat({le16(16), le32(0x3F), le16(0x00FF), guidRest, asc});
   Bytes fmt = cat({le16(tag), le16(static_cast<uint16_t>(channels)), le32(rate), le32(16000), le16(1), le16(0),
                    le16(static_cast<uint16_t>(extra.size())), extra});
   WaveFormat f;
@@ -187,6 +191,7 @@ TEST(AacConfig, OneAnswerWhateverCarriesIt) {
         {"Matroska", fromMatroska(asc, a.coreRate, coreChannels)},
         {"WAV raw AAC", fromWave(0x00FF, asc, a.coreRate, coreChannels)},
         {"WAV MPEG HE-AAC", fromWave(0x1610, asc, a.coreRate, coreChannels)},
+        {"WAV extensible", fromWave(0xFFFE, asc, a.coreRate, coreChannels)},
     };
     for (const auto& [carrier, s] : carriers) {
       SCOPED_TRACE(carrier);

@@ -59,12 +59,15 @@ bool readWaveFormat(ByteReader r, WaveFormat& out) {
   out.bitsPerSample = r.le16();
   if (!r.has(2)) return true;
   ByteReader extra = r.sub(r.le16());
-  if (out.formatTag == kFormatExtensible && extra.has(kExtensibleExtraSize)) {
+  uint16_t tag = out.formatTag;
+  if (tag == kFormatExtensible && extra.has(kExtensibleExtraSize)) {
     extra.skip(6);  // valid bits per sample and channel mask
-    out.subFormat = extra.le16();
+    out.subFormat = tag = extra.le16();
+    // The rest of the GUID; a codec's own extra data follows it.
+    extra.skip(kExtensibleExtraSize - 8);
   }
-  if (out.formatTag == kFormatMpeg4Aac) extra.skip(kHeAacWaveInfo);
-  if ((out.formatTag == kFormatRawAac || out.formatTag == kFormatMpeg4Aac) && !extra.failed())
+  if (tag == kFormatMpeg4Aac) extra.skip(kHeAacWaveInfo);
+  if ((tag == kFormatRawAac || tag == kFormatMpeg4Aac) && !extra.failed())
     out.haveAac = decodeAacConfig(extra.here(), extra.remaining(), out.aac);
   return true;
 }
