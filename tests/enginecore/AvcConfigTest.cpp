@@ -4,6 +4,9 @@
 
 #include "TestBytes.h"
 #include "core/formats/codec/AvcConfig.h"
+#include "core/formats/flv/TagStreams.h"
+#include "core/formats/mp4/Box.h"
+#include "core/formats/mp4/SampleEntry.h"
 
 namespace qrn::test {
 namespace {
@@ -137,6 +140,27 @@ TEST(AvcConfig, HevcCases) {
     EXPECT_EQ(sps.width, c.width);
     EXPECT_EQ(sps.height, c.height);
   }
+}
+
+// The pixel shape of the SPS, as FLV (which has no field for it) and an MP4
+// sample entry without a pasp box show it.
+TEST(AvcConfig, OneShapeWhateverCarriesIt) {
+  Bytes record = avcc({h264Sps(66, 45, 36, 0, vui(255, 16, 11, 1, 50))});
+  Bytes tag = cat({{0x17, 0, 0, 0, 0}, record});
+  bool configured = false;
+  StreamInfo flv = flv::videoTagStream(ByteReader(tag.data(), tag.size()), configured);
+  EXPECT_TRUE(configured);
+  EXPECT_EQ(flv.width, 720u);
+  EXPECT_EQ(flv.darNum, 20u);
+  EXPECT_EQ(flv.darDen, 11u);
+
+  Bytes avcC = cat({be(record.size() + 8, 4), text("avcC"), record});
+  Bytes entry = cat({Bytes(8 + 70, 0), avcC});  // the common and visual fields
+  Bytes stsd = cat({Bytes(4, 0), be(1, 4), be(entry.size() + 8, 4), text("avc1"), entry});
+  SampleEntry e;
+  ASSERT_TRUE(readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("vide"), e));
+  EXPECT_EQ(e.parH, 16u);
+  EXPECT_EQ(e.parV, 11u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "../codec/MpegAudioHeader.h"
 #include "../codec/BitReader.h"
 #include "../codec/AvcConfig.h"
+#include "../codec/MpegVideoSequence.h"
 
 namespace qrn::flv {
 
@@ -83,8 +84,17 @@ bool readVp6Size(ByteReader r, uint8_t crop, StreamInfo& s) {
 void readVideoConfig(uint32_t codec, ByteReader r, StreamInfo& s) {
   H264Sps avc;
   HevcSps hevc;
-  if (codec == kAvc && readAvcConfig(r.here(), r.remaining(), avc)) s.width = avc.width, s.height = avc.height;
   if (codec == kHevc && readHevcConfig(r.here(), r.remaining(), hevc)) s.width = hevc.width, s.height = hevc.height;
+  if (codec != kAvc || !readAvcConfig(r.here(), r.remaining(), avc)) return;
+  s.width = avc.width;
+  s.height = avc.height;
+  // FLV has no aspect field of its own: the display shape is the SPS's.
+  uint64_t num = uint64_t(avc.width) * avc.sarNum, den = uint64_t(avc.height) * avc.sarDen;
+  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
+    s.darNum = static_cast<uint32_t>(num);
+    s.darDen = static_cast<uint32_t>(den);
+    reduceRatio(s.darNum, s.darDen);
+  }
 }
 
 StreamInfo enhancedVideoStream(uint8_t first, ByteReader r, bool& configured) {
