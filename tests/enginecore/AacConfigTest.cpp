@@ -44,6 +44,12 @@ TEST(AacConfig, Cases) {
        "HE-AACv2", 44100, 22050, 2},
       {"sync extension saying no SBR", joinBits({{{2, 5}, {6, 4}, {2, 4}}, kGa, {{0x2B7, 11}, {5, 5}, {0, 1}, {0, 3}}}),
        true, "AAC LC", 24000, 24000, 2},
+      {"error-resilient LC: the protection config before the sync extension",
+       joinBits({{{17, 5}, {6, 4}, {2, 4}}, kGa, {{0, 2}, {0x2B7, 11}, {5, 5}, {1, 1}, {3, 4}}}), true, "HE-AAC", 48000,
+       24000, 2},
+      {"error protection data: no sync extension looked for",
+       joinBits({{{17, 5}, {6, 4}, {2, 4}}, kGa, {{2, 2}, {0x2B7, 11}, {5, 5}, {1, 1}, {3, 4}}}), true, "AAC", 24000,
+       24000, 2},
       {"zero padding after the config is no extension", joinBits({{{2, 5}, {4, 4}, {2, 4}}, kGa, {{0, 16}}}), true,
        "AAC LC", 44100, 44100, 2},
       // Front: one single, one pair; back: one pair; one LFE; a byte

@@ -12,6 +12,8 @@ constexpr uint32_t kChannels[8] = {0, 1, 2, 3, 4, 5, 6, 8};
 constexpr uint32_t kObjectEscape = 31;
 constexpr uint32_t kRateEscape = 15;
 constexpr uint32_t kSbr = 5, kPs = 29, kErBsac = 22;
+// Object types from 17 on are the error-resilient ones.
+constexpr uint32_t kFirstResilient = 17;
 // Sync words of the backward-compatible extensions at the config's end.
 constexpr uint32_t kSbrSync = 0x2B7, kPsSync = 0x548;
 // Bits the extensions need to be looked for: the SBR and the PS sync.
@@ -138,8 +140,11 @@ bool readAacConfig(BitReader& b, AacConfig& out) {
   if (b.bad || c.coreRate == 0 || c.sampleRate == 0 || (!explicitSbr && c.objectType == 0)) return false;
   if (generalAudio(c.objectType)) {
     readGeneralAudio(b, c, channelConfig, start, channels);
+    // Error-resilient types give their error protection next; a protection
+    // config (2 or 3) is not followed to the sync extension.
+    bool protection = c.objectType >= kFirstResilient && b.bits(2) >= 2;
     // A damaged tail leaves the core fields as they are.
-    if (!explicitSbr && !b.bad) readSyncExtension(b, c);
+    if (!explicitSbr && !protection && !b.bad) readSyncExtension(b, c);
   }
   c.channels = channels;
   // Parametric stereo makes two channels out of one.
