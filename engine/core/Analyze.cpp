@@ -31,6 +31,20 @@ bool tryParser(const FormatEntry& format, MediaSource& src, uint32_t flags, Medi
   return true;
 }
 
+// The search of last resort on a file no parser knew; when it declines too,
+// the unknown file keeps its word on what it did not search.
+void lastResort(MediaSource& src, MediaInfo& info) {
+  MediaInfo attempt;
+  attempt.opened = true;
+  attempt.fileSize = info.fileSize;
+  if (!kLastResort(src, attempt)) {
+    info.leftOut = std::move(attempt.leftOut);
+    return;
+  }
+  attempt.recognised = true;
+  info = std::move(attempt);
+}
+
 }  // namespace
 
 MediaInfo analyzeMedia(FileAccess& file, uint32_t flags) {
@@ -45,6 +59,7 @@ MediaInfo analyzeMedia(FileAccess& file, uint32_t flags) {
     for (const FormatEntry& format : kFormats)
       if (&format != guess && tryParser(format, src, flags, info)) break;
   }
+  if (!info.recognised) lastResort(src, info);
   if (info.recognised && info.bitRate == 0) info.bitRate = bitRateOf(info.fileSize, info.duration);
   return info;
 }

@@ -90,6 +90,12 @@ std::string streamLine(size_t index, const StreamInfo& s) {
   return line;
 }
 
+// What a bound left out, of a known file or (the search of last resort) of
+// an unknown one.
+void addLeftOutNotes(const MediaInfo& info, std::vector<std::string>& lines) {
+  for (const auto& what : info.leftOut) lines.push_back("Note: left out: " + oneLine(what) + ".");
+}
+
 }  // namespace
 
 std::string utf8Prefix(const std::string& s, size_t maxChars) {
@@ -111,6 +117,7 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   std::string size = std::to_string(info.fileSize) + " bytes";
   if (!info.recognised) {
     lines.push_back("Unknown or unsupported format (" + size + ").");
+    addLeftOutNotes(info, lines);
     return lines;
   }
   lines.push_back("Format: " + info.container);
@@ -124,7 +131,7 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
     lines.push_back("Note: the file holds " + std::to_string(info.chainedLinks) +
                     " chained links; the duration is theirs together, the streams are the first link's.");
   if (info.truncated) lines.push_back("Note: the file ends early; the results are partial.");
-  for (const auto& what : info.leftOut) lines.push_back("Note: left out: " + oneLine(what) + ".");
+  addLeftOutNotes(info, lines);
   if (info.chapters) lines.push_back("Chapters: " + std::to_string(info.chapters));
   if (!info.cover.type.empty())
     lines.push_back("Cover: " + oneLine(info.cover.type) + ", " + std::to_string(info.cover.bytes) + " bytes");

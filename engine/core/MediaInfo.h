@@ -44,7 +44,7 @@ struct CoverInfo {
 
 struct MediaInfo {
   bool opened = false;        // false: the file could not be opened or read
-  bool recognised = false;    // false: no parser knew the format
+  bool recognised = false;    // false: no parser knew the format (leftOut may still say what was not searched)
   std::string container;      // e.g. "WAV", "RF64", "MP4", "MPEG-2 PS"
   uint64_t fileSize = 0;      // bytes
   double duration = -1;       // seconds; negative = unknown

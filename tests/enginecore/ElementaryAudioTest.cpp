@@ -8,12 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Analyze.h"
+#include "core/Formatter.h"
 #include "core/MediaSource.h"
 #include "core/formats/Formats.h"
 #include "core/formats/codec/Ac3Header.h"
 #include "core/formats/codec/AdtsHeader.h"
 #include "core/formats/codec/DtsHeader.h"
 #include "core/formats/codec/MpegAudioHeader.h"
+#include "core/formats/audio/ElementaryAudio.h"
 #include "core/formats/audio/FrameSampler.h"
 
 namespace qrn {
@@ -315,6 +318,48 @@ TEST(RawAudioStreams, RandomDataIsNotTaken) {
       EXPECT_FALSE(parse(src, info));
     }
   }
+}
+
+// Junk before the first MP3 frame with no tag to say so: the file no parser
+// knows is searched last, within a bound, for the first position from which
+// several frames follow each other; where the bound stops the search first,
+// the unknown file says what was left out.
+TEST(RawAudioStreams, Mp3AfterJunkWithoutATag) {
+  const Bytes frame = {0xFF, 0xFB, 0x90, 0x64};
+  Bytes lone = Bytes(900, 0);
+  lone.insert(lone.end(), frame.begin(), frame.end());  // one header alone does not start the stream
+  lone.resize(1500, 0x20);
+  const struct {
+    const char* name;
+    Bytes junk;
+    bool found;
+    const char* note;
+  } cases[] = {
+      {"zeros", Bytes(1500, 0), true, nullptr},
+      {"the end of a cut frame", noise(300, 3), true, nullptr},
+      {"a lone header before", lone, true, nullptr},
+      {"60 KiB of another file", noise(60 * 1024, 5), true, nullptr},
+      {"beyond the bound", Bytes(kMaxMp3LeadingJunk + 1000, 0), false,
+       "Note: left out: bytes after the first 64 KiB, searched for MPEG audio frames."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file(repeated(frame, 417, 40, c.junk));
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_EQ(info.recognised, c.found);
+    std::vector<std::string> lines = formatLines(info);
+    if (c.note) EXPECT_EQ(lines.back(), c.note);
+    if (!c.found) continue;
+    EXPECT_EQ(info.container, "MP3");
+    EXPECT_EQ(info.streams[0].sampleRate, 44100u);
+    EXPECT_NEAR(info.duration, 40 * 1152 / 44100.0, 1e-9);
+    EXPECT_TRUE(info.leftOut.empty());
+  }
+  // Random bytes past the bound: unknown, and said so.
+  MemoryFile random(noise(kMaxMp3LeadingJunk * 2, 9));
+  MediaInfo info = analyzeMedia(random, 0);
+  EXPECT_FALSE(info.recognised);
+  EXPECT_EQ(info.leftOut.size(), 1u);
 }
 
 // The same frame over and over, to any size, counting what is read.

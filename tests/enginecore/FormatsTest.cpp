@@ -1,7 +1,7 @@
 // The registry of parsers, over every fixture: at most one signature test
 // matches a file, the parser it names takes the file, and trying that
 // parser first gives the same answer as trying every parser in the
-// registry's order.
+// registry's order, the search of last resort after them all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,8 @@
 namespace qrn::test {
 namespace {
 
-// The first parser of the registry, in its order, that takes the file.
+// The first parser of the registry, in its order, that takes the file,
+// else the search of last resort.
 std::string containerInOrder(const std::string& path) {
   DiskFile file(path);
   MediaSource src(file);
@@ -21,7 +22,8 @@ std::string containerInOrder(const std::string& path) {
     MediaInfo info;
     if (format.run(src, 0, info)) return info.container;
   }
-  return "";
+  MediaInfo info;
+  return kLastResort(src, info) ? info.container : "";
 }
 
 class Signatures : public ::testing::TestWithParam<std::string> {};

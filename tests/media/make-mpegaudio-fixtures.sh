@@ -61,6 +61,17 @@ duration=$(awk -v n="$frames" 'BEGIN { printf "%.6f", n * 1152 / 44100 }')
 sed -i -e "s/^format.duration=.*/format.duration=\"$duration\"/" \
   -e "s/^streams.stream.0.duration=.*/streams.stream.0.duration=\"$duration\"/" mp3-vbr-no-xing.mp3.ffprobe
 
+# Junk before the first frame, with no tag to say where the frames start: a
+# stream recorder's capture that begins inside a frame, zeros a ripper left,
+# the end of another file (a JPEG), and an ID3v2 header broken past reading
+# followed by bytes of its lost frames.
+tail -c +150 "$tmp/plain.mp3" > mp3-junk-cut-inside-a-frame.mp3
+{ head -c 1500 /dev/zero; cat "$tmp/plain.mp3"; } > mp3-junk-zeros-before-frames.mp3
+{ tail -c 120 "$tmp/cover.jpg"; cat "$tmp/plain.mp3"; } > mp3-junk-other-file-bytes.mp3
+{ printf 'ID3\xff\xff\x00\x00\x00\x7f\x7f'; for i in $(seq 40); do printf 'TIT2\x01%03d' "$i"; done
+  cat "$tmp/plain.mp3"; } > mp3-junk-broken-id3v2-header.mp3
+for f in mp3-junk-*.mp3; do probe "$f"; done
+
 # Raw streams: ADTS AAC (plain and behind an ID3v2 tag), AC-3 5.1, E-AC-3,
 # DTS; TTA with an APEv2 tag.
 make adts-aac-lc.aac $(tone 22050) -c:a aac -b:a 24k -ac 2 -f adts

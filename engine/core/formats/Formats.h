@@ -118,4 +118,13 @@ inline constexpr FormatEntry kFormats[] = {
     {nullptr, parseDts},              {nullptr, parseMp3},            {mxfSignature, parseMxf},
 };
 
+// The search of last resort, run when no parser knows a file: MPEG audio
+// frames after junk of any kind (a stream cut inside a frame, zeros, the
+// bytes of another file, a broken tag), from the first position where
+// several frames follow each other. When its byte bound stops it first, it
+// leaves in info.leftOut what it did not search, to be said of the unknown
+// file.
+bool parseMp3AfterJunk(MediaSource& src, MediaInfo& info);
+inline constexpr Parse kLastResort = parseMp3AfterJunk;
+
 }  // namespace qrn

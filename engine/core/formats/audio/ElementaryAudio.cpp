@@ -46,7 +46,8 @@ bool frameAt(MediaSource& src, const std::vector<uint8_t>& window, size_t pos, u
 
 }  // namespace
 
-bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out, uint64_t maxJunk) {
+bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out, uint64_t maxJunk,
+                         JunkSearch junk) {
   LeadingTags lead = readLeadingTags(src, nullptr);
   out.hadTag = lead.any;
   // A tag that claims more than the file holds is damaged: the frames may
@@ -58,9 +59,10 @@ bool findElementaryAudio(MediaSource& src, const FrameFormat& format, Elementary
     out.start = from;
     return true;
   }
-  if (!lead.any) return false;
+  if (!lead.any && junk == JunkSearch::AfterTag) return false;
   // Block by block, through the cache that the other stream parsers share.
-  for (uint64_t chunk = 0; chunk < maxJunk && from + chunk < src.size(); chunk += kCacheBlock) {
+  uint64_t chunk = 0;
+  for (; chunk < maxJunk && from + chunk < src.size(); chunk += kCacheBlock) {
     window = src.read(from + chunk, kCacheBlock + format.headerBytes);
     for (size_t pos = 0; pos < kCacheBlock && pos < window.size(); ++pos) {
       if (frameAt(src, window, pos, from + chunk, format, false, out.first)) {
@@ -69,6 +71,7 @@ bool findElementaryAudio(MediaSource& src, const FrameFormat& format, Elementary
       }
     }
   }
+  out.searchBoundReached = chunk >= maxJunk && from + chunk < src.size();
   return false;
 }
 

@@ -19,18 +19,24 @@ namespace qrn {
 constexpr uint64_t kMaxMp3LeadingJunk = 64 * 1024;
 constexpr uint64_t kMaxLeadingJunk = 4 * 1024;
 
+// Where junk before the first frame is looked through: only after a leading
+// tag (the frame-sync parsers tried on every file), or also in a file that
+// starts with no tag (the search of last resort, when no parser knows it).
+enum class JunkSearch { AfterTag, Always };
+
 struct ElementaryAudio {
   uint64_t start = 0;   // the first frame
   uint64_t end = 0;     // where the frames end, before any trailing tag
   AudioFrame first;
   bool hadTag = false;  // a tag came before the frames
+  bool searchBoundReached = false;  // the junk search stopped at maxJunk with the file going on
 };
 
 // Finds the stream's first frame (after any leading tags, within maxJunk of
 // them) and confirms it by the frames that follow; false when the file is
 // not such a stream. Nothing is read into info.
 bool findElementaryAudio(MediaSource& src, const FrameFormat& format, ElementaryAudio& out,
-                         uint64_t maxJunk = kMaxLeadingJunk);
+                         uint64_t maxJunk = kMaxLeadingJunk, JunkSearch junk = JunkSearch::AfterTag);
 
 // Reads the tags before and after the stream into info (leading ones first)
 // and sets out.end.

@@ -1,7 +1,9 @@
 // MP3 (and MP2/MP1 elementary streams): the tags around the frames (ID3v2
 // and APEv2 before, APEv2 and ID3v1 after), the frame count of a Xing/Info
-// or VBRI header, else the length measured from the frames themselves.
+// or VBRI header, else the length measured from the frames themselves. Of
+// a file no parser knows, the search of last resort: frames after junk.
 #include <cstring>
+#include <string>
 
 #include "../../ByteReader.h"
 #include "../../Rates.h"
@@ -45,19 +47,17 @@ bool readVbrHeader(const uint8_t* frame, size_t avail, const MpegAudioHeader& h,
   return false;
 }
 
-}  // namespace
+const FrameFormat kFormat{readMpegAudioFrame, kMpegAudioHeaderBytes};
 
-bool parseMp3(MediaSource& src, MediaInfo& info) {
-  const FrameFormat format{readMpegAudioFrame, kMpegAudioHeaderBytes};
-  ElementaryAudio a;
-  if (!findElementaryAudio(src, format, a, kMaxMp3LeadingJunk)) return false;
+// The stream whose first frame findElementaryAudio found.
+bool describeMp3(MediaSource& src, ElementaryAudio& a, MediaInfo& info) {
   std::vector<uint8_t> frame = src.read(a.start, kVbrHeaderRead);
   MpegAudioHeader h;
   if (frame.size() < kMpegAudioHeaderBytes || !decodeMpegAudioHeader(ByteReader::loadBe32(frame.data()), h))
     return false;
   VbrInfo vbr;
   if (!readVbrHeader(frame.data(), frame.size(), h, vbr)) {
-    describeElementaryAudio(src, format, h.layer == 3 ? "MP3" : "MPEG Audio", a, info);
+    describeElementaryAudio(src, kFormat, h.layer == 3 ? "MP3" : "MPEG Audio", a, info);
     return true;
   }
   readElementaryTags(src, a, info);
@@ -74,6 +74,22 @@ bool parseMp3(MediaSource& src, MediaInfo& info) {
   info.duration = s.duration;
   info.streams.push_back(s);
   return true;
+}
+
+}  // namespace
+
+bool parseMp3(MediaSource& src, MediaInfo& info) {
+  ElementaryAudio a;
+  return findElementaryAudio(src, kFormat, a, kMaxMp3LeadingJunk) && describeMp3(src, a, info);
+}
+
+bool parseMp3AfterJunk(MediaSource& src, MediaInfo& info) {
+  ElementaryAudio a;
+  if (findElementaryAudio(src, kFormat, a, kMaxMp3LeadingJunk, JunkSearch::Always)) return describeMp3(src, a, info);
+  if (a.searchBoundReached)
+    noteLeftOut(info, "bytes after the first " + std::to_string(kMaxMp3LeadingJunk / 1024) +
+                          " KiB, searched for MPEG audio frames");
+  return false;
 }
 
 }  // namespace qrn
