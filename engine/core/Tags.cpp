@@ -30,6 +30,13 @@ const std::string* findTag(const MediaInfo& info, const std::string& key) {
   return nullptr;
 }
 
+// The value without the trailing zeros and blanks some writers pad it with.
+std::string_view trimmed(std::string_view value) {
+  size_t n = value.size();
+  while (n > 0 && (value[n - 1] == '\0' || value[n - 1] == ' ')) --n;
+  return value.substr(0, n);
+}
+
 // "3" with total "12" gives "3/12"; a number that already has its total
 // keeps it.
 std::string withTotal(const std::string& number, const std::string* total) {
@@ -75,14 +82,48 @@ bool isReportKey(const std::string& key) {
 void addTag(MediaInfo& info, std::string_view key, std::string_view value) {
   if (key.empty() || isTechnicalTagKey(key)) return;
   std::string name = lowerAscii(key);
-  size_t n = value.size();
-  while (n > 0 && (value[n - 1] == '\0' || value[n - 1] == ' ')) --n;
-  if (n == 0 || findTag(info, name)) return;
-  info.tags.emplace_back(name, std::string(value.substr(0, n)));
+  value = trimmed(value);
+  if (value.empty() || findTag(info, name)) return;
+  info.tags.emplace_back(name, std::string(value));
 }
 
 void addTag(MediaInfo& info, TagNames table, std::string_view name, std::string_view value) {
   addTag(info, tagKeyOf(table, name), value);
+}
+
+void joinTagValue(std::string& joined, std::string_view value) {
+  value = trimmed(value);
+  if (value.empty()) return;
+  for (size_t at = 0; at <= joined.size();) {
+    size_t end = joined.find(kTagValueSeparator, at);
+    if (end == std::string::npos) end = joined.size();
+    if (std::string_view(joined).substr(at, end - at) == value) return;
+    at = end + std::string_view(kTagValueSeparator).size();
+  }
+  if (!joined.empty()) joined += kTagValueSeparator;
+  joined += value;
+}
+
+void TagBlock::add(std::string_view key, std::string_view value, std::string_view field) {
+  if (key.empty() || isTechnicalTagKey(key)) return;
+  std::string name = lowerAscii(key);
+  std::string from = lowerAscii(field.empty() ? key : field);
+  for (Entry& e : tags_) {
+    if (e.key != name) continue;
+    if (e.field == from) joinTagValue(e.value, value);
+    return;
+  }
+  std::string joined;
+  joinTagValue(joined, value);
+  if (!joined.empty()) tags_.push_back({name, from, joined});
+}
+
+void TagBlock::add(TagNames table, std::string_view name, std::string_view value) {
+  add(tagKeyOf(table, name), value, name);
+}
+
+void TagBlock::addTo(MediaInfo& info) const {
+  for (const Entry& e : tags_) addTag(info, e.key, e.value);
 }
 
 std::vector<std::pair<std::string, std::string>> reportTags(const MediaInfo& info) {

@@ -89,6 +89,36 @@ void addTag(MediaInfo& info, std::string_view key, std::string_view value);
 // Adds a tag under the key a container's table gives its name.
 void addTag(MediaInfo& info, TagNames table, std::string_view name, std::string_view value);
 
+// Between the values of a field that one source gives several of (two
+// ARTIST comments, NUL-separated values, several data atoms of an item).
+inline constexpr const char* kTagValueSeparator = "; ";
+
+// Adds value to joined after kTagValueSeparator; an empty value (after
+// trailing zeros and blanks are trimmed) or one joined already is left out.
+void joinTagValue(std::string& joined, std::string_view value);
+
+// The tags of one source (a tag block), gathered before they join the
+// file's: a field met again within the source (two ARTIST comments, a frame
+// repeated) adds its value to the first rather than being dropped as a
+// later source's would be. Two fields of the source that map to one key
+// (DATE and YEAR) do not join: the first found wins, as between sources.
+class TagBlock {
+ public:
+  // Same rules as addTag: lower-cased key, technical keys and empty values
+  // left out. field: the source's own name for it (case aside), empty when
+  // it is the key.
+  void add(std::string_view key, std::string_view value, std::string_view field = {});
+  void add(TagNames table, std::string_view name, std::string_view value);
+  // Each key through addTag: a key an earlier source gave keeps its value.
+  void addTo(MediaInfo& info) const;
+
+ private:
+  struct Entry {
+    std::string key, field, value;
+  };
+  std::vector<Entry> tags_;
+};
+
 // The tags as the report prints them, as (label, value): kTagOrder's keys in
 // that order ("album artist" for album_artist), track and disc with their
 // totals, then every other key in the order found.

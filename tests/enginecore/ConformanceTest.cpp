@@ -13,6 +13,7 @@
 // Tags: where ffprobe reports one of the keys in kComparedTags (for the file
 // or, as for Ogg, its first stream), ours must hold the same value; a
 // stream's language must be ffprobe's where it gives one other than "und".
+// ffprobe's ";" between a field's values is our "; ".
 // Every file, however large, is analysed with at most kMostBytesRead bytes
 // read; large fixtures built at test time (QRN_LARGE_MEDIA_DIR) run too.
 // Optional <name>.delay holds "ms=", "pts=" and "samples=" lines: the audio
@@ -190,6 +191,17 @@ std::string ffprobeTag(const Fields& f, const std::string& prefix, const std::st
   return "";
 }
 
+// ffprobe joins the values of a field given several times with ";", the
+// report with "; ".
+std::string ourSeparator(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    out += value[i];
+    if (value[i] == ';' && (i + 1 == value.size() || value[i + 1] != ' ')) out += ' ';
+  }
+  return out;
+}
+
 class Conformance : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Conformance, MatchesFfprobe) {
@@ -253,7 +265,7 @@ TEST_P(Conformance, MatchesFfprobe) {
     // stream's title is its own name (a Matroska track's), not the file's.
     if (theirs.empty() && f["format.format_name"] == "ogg")
       theirs = ffprobeTag(f, "streams.stream.0.tags.", tag.ffprobe);
-    if (!theirs.empty()) EXPECT_EQ(tagOf(info, tag.ours), theirs) << "tag " << tag.ours << "\n" << text;
+    if (!theirs.empty()) EXPECT_EQ(tagOf(info, tag.ours), ourSeparator(theirs)) << "tag " << tag.ours << "\n" << text;
   }
 }
 

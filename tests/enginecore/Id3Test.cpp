@@ -69,9 +69,9 @@ TEST(Id3v2Text, EveryEncodingAndTerminator) {
       {"UTF-16BE", std::string("\x30\x42\x30\x44", 4), kId3Utf16Be, "\xE3\x81\x82\xE3\x81\x84"},
       {"UTF-8", "\xE6\x97\xA5\xE6\x9C\xAC", kId3Utf8, "\xE6\x97\xA5\xE6\x9C\xAC"},
       {"UTF-8 that is Latin-1", "Caf\xE9", kId3Utf8, "Caf\xC3\xA9"},
-      {"several values", std::string("Rock\0Jazz", 9), kId3Latin1, "Rock;Jazz"},
+      {"several values", std::string("Rock\0Jazz", 9), kId3Latin1, "Rock; Jazz"},
       {"trailing terminator", std::string("Sine\0", 5), kId3Latin1, "Sine"},
-      {"UTF-16 values each with a mark", std::string("\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0", 10), kId3Utf16, "A;B"},
+      {"UTF-16 values each with a mark", std::string("\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0", 10), kId3Utf16, "A; B"},
       {"UTF-16 terminator at an even offset only", std::string("\xFF\xFE\0\x41\0\0", 6), kId3Utf16, "\xE4\x84\x80"},
       {"odd last byte", std::string("\xFF\xFE" "A\0B", 5), kId3Utf16, "A"},
       {"unknown encoding", "Sine", 7, ""},
@@ -102,7 +102,7 @@ TEST(Id3v2Text, GenreReferences) {
     const char* want;
   } cases[] = {
       {"(52)", "Electronic"}, {"52", "Electronic"}, {"(0)", "Blues"}, {"(52)Refinement", "Refinement"},
-      {"(17)(52)", "Rock;Electronic"}, {"(RX)", "Remix"}, {"CR", "Cover"}, {"((Odd)", "(Odd)"},
+      {"(17)(52)", "Rock; Electronic"}, {"(RX)", "Remix"}, {"CR", "Cover"}, {"((Odd)", "(Odd)"},
       {"(147)", "Synthpop"}, {"(999)", "(999)"}, {"255", "255"}, {"(abc", "(abc"}, {"Rock", "Rock"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(id3GenreText(c.value), c.want) << c.value;
@@ -199,6 +199,72 @@ TEST(Id3v2Tag, VersionsFlagsAndFrames) {
     EXPECT_EQ(readTags(c.tag, &cover), c.want);
     EXPECT_EQ(cover.type, c.cover.type);
     EXPECT_EQ(cover.bytes, c.cover.bytes);
+  }
+}
+
+// Several values of one field: an ID3v2.4 frame's NUL-separated values, a
+// frame repeated, genre references each made names; two frames that map to
+// one key do not join (the first wins).
+TEST(Id3v2Tag, SeveralValuesOfOneField) {
+  const TagCase cases[] = {
+      {"version 2.4 values separated by NUL, UTF-8 and UTF-16",
+       tag(4, 0, frame(4, "TPE1", std::string("\x03" "First\0Second\0", 15)) +
+                     frame(4, "TCON", std::string("\x01\xFF\xFE" "1\0" "7\0\0\0\xFF\xFE" "J\0a\0z\0z\0", 19))),
+       {{"artist", "First; Second"}, {"genre", "Rock; Jazz"}},
+       {}},
+      {"version 2.3 frame repeated, a value given twice kept once",
+       tag(3, 0, frame(3, "TPE1", latin1("First")) + frame(3, "TPE1", latin1("Second")) +
+                     frame(3, "TPE1", latin1("First"))),
+       {{"artist", "First; Second"}},
+       {}},
+      {"TDRC and TDRL both dates: the first wins",
+       tag(4, 0, frame(4, "TDRC", latin1("2019-03-15")) + frame(4, "TDRL", latin1("2020"))),
+       {{"date", "2019-03-15"}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readTags(c.tag), c.want);
+  }
+}
+
+// Versions 2.2 and 2.3 give the date in parts: year, day and month (DDMM),
+// time (HHMM); they make one date as version 2.4's TDRC does.
+TEST(Id3v2Tag, DateInParts) {
+  const struct {
+    const char* year;
+    const char* dayMonth;
+    const char* time;
+    const char* want;
+  } parts[] = {
+      {"2019", "1503", "1230", "2019-03-15T12:30"}, {"2019", "1503", "", "2019-03-15"},
+      {"2019", "", "1230", "2019"},                 {"2019", "3115", "1230", "2019"},
+      {"2019", "1503", "2460", "2019-03-15"},       {"19", "1503", "1230", "19"},
+      {"2019", "15-3", "", "2019"},                 {"", "", "", ""},
+  };
+  for (const auto& p : parts)
+    EXPECT_EQ(id3DateFromParts(p.year, p.dayMonth, p.time), p.want) << p.year << " " << p.dayMonth << " " << p.time;
+
+  const TagCase cases[] = {
+      {"version 2.2 TYE, TDA, TIM",
+       tag(2, 0, frame(2, "TIM", latin1("0945")) + frame(2, "TYE", latin1("2018")) + frame(2, "TDA", latin1("2207"))),
+       {{"date", "2018-07-22T09:45"}},
+       {}},
+      {"version 2.3 TYER, TDAT after the title",
+       tag(3, 0, frame(3, "TYER", latin1("2019")) + frame(3, "TIT2", latin1("Dated")) +
+                     frame(3, "TDAT", latin1("1503"))),
+       {{"title", "Dated"}, {"date", "2019-03-15"}},
+       {}},
+      {"a whole TDRC wins over the parts",
+       tag(4, 0, frame(4, "TDRC", latin1("2019-03-15T12:30")) + frame(4, "TYER", latin1("2011"))),
+       {{"date", "2019-03-15T12:30"}},
+       {}},
+      {"day and month without a year say nothing",
+       tag(3, 0, frame(3, "TDAT", latin1("1503")) + frame(3, "TIME", latin1("1230"))), {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readTags(c.tag), c.want);
   }
 }
 

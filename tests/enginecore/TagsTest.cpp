@@ -67,6 +67,29 @@ TEST(AddTag, FirstSourceWinsAndEmptyValuesAreSkipped) {
   EXPECT_EQ(info.tags, want);
 }
 
+// One source's fields met again join their values with "; " (a value once);
+// another field of the source that maps to the same key, or a later source,
+// does not.
+TEST(TagBlock, RepeatedFieldsJoinOtherSourcesDoNot) {
+  MediaInfo info;
+  addTag(info, "album", "From an earlier source");
+  TagBlock block;
+  block.add("ARTIST", "First");
+  block.add("artist", std::string("Second\0", 7));
+  block.add("Artist", "First");
+  block.add("artist", " ");
+  block.add("date", "2019", "DATE");
+  block.add("date", "2011", "YEAR");
+  block.add("album", "Later");
+  block.add("encoder", "Lavf");
+  block.add("genre", "Jazz");
+  block.add("GENRE", "Blues");
+  block.addTo(info);
+  const TagList want = {{"album", "From an earlier source"}, {"artist", "First; Second"}, {"date", "2019"},
+                        {"genre", "Jazz; Blues"}};
+  EXPECT_EQ(info.tags, want);
+}
+
 TEST(ReportTags, FixedOrderTotalsAndTheRestAfter) {
   const struct {
     const char* name;

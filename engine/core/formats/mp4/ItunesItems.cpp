@@ -158,12 +158,12 @@ void readItem(uint32_t atom, ByteReader item, const std::vector<std::string>& ke
       // Stored as the ID3v1 genre index plus one.
       const char* name = index ? id3GenreName(index - 1u) : nullptr;
       if (!b.failed() && name) tag.value = name;
-    } else {
-      tag.value = itemText(atom, box.body);
+      break;
     }
-    if (!tag.value.empty()) out.push_back(tag);
-    return;
+    // A text item may hold several data atoms, a value each.
+    joinTagValue(tag.value, itemText(atom, box.body));
   }
+  if (!tag.value.empty()) out.push_back(tag);
 }
 
 std::vector<std::string> readKeys(ByteReader r) {

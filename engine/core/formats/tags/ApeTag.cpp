@@ -62,7 +62,8 @@ bool readApeHeader(const uint8_t* p, ApeHeader& h) {
 bool keyByte(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
 
 // Values separated by zero bytes, each UTF-8 (or Latin-1 from careless
-// writers), joined with ";": the layout of an ID3v2.4 UTF-8 text frame.
+// writers), joined as Tags.h joins values: the layout of an ID3v2.4 UTF-8
+// text frame.
 std::string decodeValue(const std::vector<uint8_t>& v) { return decodeId3Text(v.data(), v.size(), kId3Utf8); }
 
 // A cover art item of valueSize bytes at valueAt: a file name and its zero,

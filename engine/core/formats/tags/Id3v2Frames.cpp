@@ -44,7 +44,7 @@ struct FrameName {
 constexpr FrameName kFrames[] = {
     {"TT2", "TIT2", kTagTitle},        {"TP1", "TPE1", kTagArtist},        {"TP2", "TPE2", kTagAlbumArtist},
     {"TAL", "TALB", kTagAlbum},        {"TRK", "TRCK", kTagTrack},         {"TPA", "TPOS", kTagDisc},
-    {nullptr, "TDRC", kTagDate},       {"TYE", "TYER", kTagDate},          {nullptr, "TDRL", kTagDate},
+    {nullptr, "TDRC", kTagDate},       {"TYE", "TYER", nullptr},           {nullptr, "TDRL", kTagDate},
     {"TCO", "TCON", kTagGenre},        {"TCM", "TCOM", kTagComposer},      {"TP3", "TPE3", "conductor"},
     {"TP4", "TPE4", "remixer"},        {"TXT", "TEXT", "lyricist"},        {"TT1", "TIT1", "grouping"},
     {"TT3", "TIT3", "subtitle"},       {"TCR", "TCOP", "copyright"},       {"TPB", "TPUB", "publisher"},
@@ -55,6 +55,8 @@ constexpr FrameName kFrames[] = {
     // Technical: never read.
     {"TSS", "TSSE", kTagEncoder},      {"TEN", "TENC", kTagEncodedBy},     {"TLE", "TLEN", kTagDuration},
     {nullptr, "TDEN", kTagCreationTime},
+    // Versions 2 and 3's date in parts: year, day and month, time.
+    {"TDA", "TDAT", nullptr},          {"TIM", "TIME", nullptr},
     // User text (its description names it), comments and pictures.
     {"TXX", "TXXX", nullptr},          {"COM", "COMM", nullptr},           {"PIC", "APIC", nullptr},
 };
@@ -83,6 +85,13 @@ class FrameWalker {
  public:
   FrameWalker(const TagBodyReader& read, uint8_t version, bool unsyncAll, MediaInfo& info)
       : read_(read), version_(version), unsyncAll_(unsyncAll), info_(info) {}
+
+  // The text frames' values, once every frame is read; the date in parts
+  // after a whole one (TDRC) that the tag may also hold.
+  void addTags() {
+    if (!year_.empty()) tags_.add(kTagDate, id3DateFromParts(year_, dayMonth_, time_), "TYER");
+    tags_.addTo(info_);
+  }
 
   void walk(uint64_t pos, uint64_t end) {
     const size_t headerSize = version_ == 2 ? 6 : 10;
@@ -189,9 +198,22 @@ class FrameWalker {
     } else {
       std::vector<uint8_t> c = contents(pos, size, kMaxTextFrameRead, unsync);
       if (c.empty()) return;
-      std::string value = decodeId3Text(c.data() + 1, c.size() - 1, c[0]);
-      addTag(info_, f.key, id == "TCON" ? id3GenreText(value) : value);
+      std::vector<std::string> values = decodeId3Values(c.data() + 1, c.size() - 1, c[0]);
+      if (std::string* part = datePart(id)) {
+        if (part->empty() && !values.empty()) *part = values.front();
+        return;
+      }
+      // Each value of an ID3v2.4 frame, or of a frame repeated, joins the first.
+      for (const std::string& value : values) tags_.add(f.key, id == "TCON" ? id3GenreText(value) : value, id);
     }
+  }
+
+  // Where a frame of the date in parts is kept; null for other frames.
+  std::string* datePart(std::string_view id) {
+    if (id == "TYER") return &year_;
+    if (id == "TDAT") return &dayMonth_;
+    if (id == "TIME") return &time_;
+    return nullptr;
   }
 
   // A frame of its encoding, skip - 1 more bytes, a description and a value:
@@ -204,7 +226,7 @@ class FrameWalker {
     std::string key = decodeId3String(c.data() + skip, len, c[0]);
     if (key.empty() && !unnamedKey) return;
     std::string value = decodeId3Text(c.data() + skip + next, c.size() - skip - next, c[0]);
-    addTag(info_, kDescriptionNames, key.empty() ? std::string_view(unnamedKey) : std::string_view(key), value);
+    tags_.add(kDescriptionNames, key.empty() ? std::string_view(unnamedKey) : std::string_view(key), value);
   }
 
   // A picture frame's head: encoding, MIME type (version 2: a three-letter
@@ -240,6 +262,8 @@ class FrameWalker {
   uint8_t version_;
   bool unsyncAll_;
   MediaInfo& info_;
+  TagBlock tags_;
+  std::string year_, dayMonth_, time_;  // TYER, TDAT (DDMM), TIME (HHMM) as found
   size_t spent_ = 0;
   bool budgetSpent_ = false;
 };
@@ -249,7 +273,9 @@ class FrameWalker {
 void readId3v2Frames(const TagBodyReader& read, uint64_t start, uint64_t end, uint8_t version, bool unsyncAll,
                      MediaInfo& info) {
   if (version < 2 || version > 4 || start >= end) return;
-  FrameWalker(read, version, unsyncAll, info).walk(start, end);
+  FrameWalker walker(read, version, unsyncAll, info);
+  walker.walk(start, end);
+  walker.addTags();
 }
 
 }  // namespace qrn

@@ -2,12 +2,19 @@
 
 #include <cstring>
 
+#include "../../Tags.h"
 #include "Genres.h"
 #include "TextDecoding.h"
 
 namespace qrn {
 
 namespace {
+
+// The number of the two digits at s[at]; -1 when they are not both digits.
+int twoDigits(const std::string& s, size_t at) {
+  if (s.size() < at + 2 || s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return -1;
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
 
 bool isWide(uint8_t encoding) { return encoding == kId3Utf16 || encoding == kId3Utf16Be; }
 
@@ -83,17 +90,33 @@ std::string decodeId3String(const uint8_t* data, size_t n, uint8_t encoding) {
   }
 }
 
-std::string decodeId3Text(const uint8_t* data, size_t n, uint8_t encoding) {
-  std::string out;
+std::vector<std::string> decodeId3Values(const uint8_t* data, size_t n, uint8_t encoding) {
+  std::vector<std::string> values;
   size_t pos = 0;
   while (pos < n) {
     size_t next;
     size_t len = id3StringLength(data + pos, n - pos, encoding, next);
     std::string s = decodeId3String(data + pos, len, encoding);
-    if (!s.empty()) out += (out.empty() ? "" : ";") + s;
+    if (!s.empty()) values.push_back(std::move(s));
     pos += next;
   }
+  return values;
+}
+
+std::string decodeId3Text(const uint8_t* data, size_t n, uint8_t encoding) {
+  std::string out;
+  for (const std::string& value : decodeId3Values(data, n, encoding)) joinTagValue(out, value);
   return out;
+}
+
+std::string id3DateFromParts(const std::string& year, const std::string& dayMonth, const std::string& time) {
+  if (twoDigits(year, 0) < 0 || twoDigits(year, 2) < 0 || year.size() != 4) return year;
+  int day = twoDigits(dayMonth, 0), month = twoDigits(dayMonth, 2);
+  if (dayMonth.size() != 4 || day < 1 || day > 31 || month < 1 || month > 12) return year;
+  std::string date = year + "-" + dayMonth.substr(2, 2) + "-" + dayMonth.substr(0, 2);
+  int hour = twoDigits(time, 0), minute = twoDigits(time, 2);
+  if (time.size() != 4 || hour < 0 || hour > 23 || minute < 0 || minute > 59) return date;
+  return date + "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
 }
 
 std::string id3GenreText(const std::string& value) {
@@ -111,7 +134,7 @@ std::string id3GenreText(const std::string& value) {
     if (close == std::string::npos) break;
     std::string name = genreReference(value.substr(pos + 1, close - pos - 1));
     if (name.empty()) break;
-    names += (names.empty() ? "" : ";") + name;
+    joinTagValue(names, name);
     pos = close + 1;
   }
   if (pos == 0) return value;

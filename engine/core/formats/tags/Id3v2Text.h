@@ -29,12 +29,22 @@ size_t id3StringLength(const uint8_t* data, size_t n, uint8_t encoding, size_t& 
 std::string decodeId3String(const uint8_t* data, size_t n, uint8_t encoding);
 
 // Every string of a text frame's body (ID3v2.4 separates several values
-// with terminators), empty ones left out, joined with ";".
+// with terminators), empty ones left out.
+std::vector<std::string> decodeId3Values(const uint8_t* data, size_t n, uint8_t encoding);
+
+// The same values joined by kTagValueSeparator (Tags.h).
 std::string decodeId3Text(const uint8_t* data, size_t n, uint8_t encoding);
 
-// A TCON value with genre references made names: "(52)" and "52" give
-// "Electronic", "(52)Refinement" the refinement, "(RX)" "Remix", "(CR)"
-// "Cover", "((text" "(text"; anything else stays as it is.
+// The date of versions 2.2 and 2.3 in parts (year "2019", day and month
+// "1503", time "1230") as version 2.4's TDRC gives it: "2019-03-15T12:30".
+// A part that is not a valid day and month or time is left out with what
+// follows it; a year that is not four digits is given as it is.
+std::string id3DateFromParts(const std::string& year, const std::string& dayMonth, const std::string& time);
+
+// One TCON value with genre references made names: "(52)" and "52" give
+// "Electronic", "(17)(52)" "Rock; Electronic", "(52)Refinement" the
+// refinement, "(RX)" "Remix", "(CR)" "Cover", "((text" "(text"; anything
+// else stays as it is.
 std::string id3GenreText(const std::string& value);
 
 }  // namespace qrn

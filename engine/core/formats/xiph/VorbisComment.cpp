@@ -74,9 +74,9 @@ void readPictureEntry(SpanReader& r, uint64_t valueLength, MediaInfo& info) {
   if (parsePicture(block.data(), block.size(), valueLength / 4 * 3, picture)) offerCover(info.cover, picture);
 }
 
-}  // namespace
-
-void readVorbisComments(SpanReader& r, MediaInfo& info, std::string* language) {
+// The entries after the vendor string: text into tags (a field repeated, as
+// two ARTIST entries, joins its values), the picture and language into info.
+void readEntries(SpanReader& r, MediaInfo& info, std::string* language, TagBlock& tags) {
   uint32_t vendorLength = r.le32();
   if (!r.skip(vendorLength)) return;
   uint32_t count = r.le32();
@@ -101,13 +101,21 @@ void readVorbisComments(SpanReader& r, MediaInfo& info, std::string* language) {
         if (equalsIgnoringCase(key, kLanguageField)) {
           if (language && language->empty()) *language = iso639FromTag(text);
         } else {
-          addTag(info, kFieldNames, key, text);
+          tags.add(kFieldNames, key, text);
         }
       }
     }
     r.skip(entryEnd - r.pos());
     if (r.failed()) return;
   }
+}
+
+}  // namespace
+
+void readVorbisComments(SpanReader& r, MediaInfo& info, std::string* language) {
+  TagBlock tags;
+  readEntries(r, info, language, tags);
+  tags.addTo(info);
 }
 
 }  // namespace qrn

@@ -14,10 +14,10 @@ namespace qrn {
 constexpr uint32_t kMaxVorbisComments = 256;
 
 // Reads vendor string, count and "KEY=value" entries (UTF-8) from r: the
-// text entries into info.tags (through addTag), a METADATA_BLOCK_PICTURE
-// entry offered as the cover, and a LANGUAGE entry (an ISO 639 code) into
-// *language when language is not null. Stops quietly at the first entry
-// that does not fit.
+// text entries into info.tags (a field given twice: its values joined), a
+// METADATA_BLOCK_PICTURE entry offered as the cover, and a LANGUAGE entry
+// (an ISO 639 code) into *language when language is not null. Stops quietly
+// at the first entry that does not fit.
 void readVorbisComments(SpanReader& r, MediaInfo& info, std::string* language);
 
 }  // namespace qrn
