@@ -126,6 +126,10 @@ TEST(Mp4Items, TagsFromItunesAndQuickTimeItems) {
        {{"title", "New"}}},
       {"movieNameAsTitle", node("udta", {leaf("name", text("Holiday")), qtText("\xa9" "alb", 0, "Trips")}),
        {{"title", "Holiday"}, {"album", "Trips"}}},
+      {"severalDataAtomsJoined",
+       node("udta", {meta({node("\xa9" "ART", {data(1, text("First")), data(1, text("Second")), data(1, text("First"))}),
+                           node("gnre", {data(0, be(9, 2)), data(0, be(18, 2))})})}),
+       {{"artist", "First; Second"}, {"genre", "Jazz"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +137,44 @@ TEST(Mp4Items, TagsFromItunesAndQuickTimeItems) {
     ASSERT_TRUE(info.recognised);
     EXPECT_EQ(reportTags(info), c.expected);
     EXPECT_EQ(info.streams.size(), 1u);
+  }
+}
+
+// GStreamer's muxers put a stream's tags in its track (trak/udta/meta/ilst):
+// the file shows them when the movie carries none of its own.
+TEST(Mp4Items, TrackTagsWhenTheMovieHasNone) {
+  const struct {
+    const char* name;
+    std::vector<BoxPlan> movieUdta;
+    std::vector<BoxPlan> trackUdta;
+    TagPairs expected;
+  } cases[] = {
+      {"track items alone",
+       {},
+       {meta({item("\xa9nam", 1, text("Tone")), item("\xa9" "ART", 1, text("Maker"))})},
+       {{"title", "Tone"}, {"artist", "Maker"}}},
+      {"an empty movie ilst, as GStreamer writes it",
+       {meta({})},
+       {meta({item("\xa9nam", 1, text("Tone"))})},
+       {{"title", "Tone"}}},
+      {"the movie's own tags win",
+       {meta({item("\xa9" "alb", 1, text("Movie album"))})},
+       {meta({item("\xa9nam", 1, text("Tone"))})},
+       {{"album", "Movie album"}}},
+      {"a track name stays the stream's title", {}, {leaf("name", text("Commentary"))}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto boxes = parseBoxes(readFile(mediaDir() + "/m4a-aac.m4a"));
+    BoxPlan* moov = findBox(boxes, "moov");
+    if (!c.movieUdta.empty()) moov->children.push_back(node("udta", c.movieUdta));
+    findBox(moov->children, "trak")->children.push_back(node("udta", c.trackUdta));
+    SparseFile out;
+    for (const auto& b : boxes) out.add(b);
+    PieceFile file = out.file();
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_TRUE(info.recognised);
+    EXPECT_EQ(reportTags(info), c.expected);
   }
 }
 

@@ -76,6 +76,13 @@ void describeMovie(const Movie& movie, MediaInfo& info) {
   if (movie.metadata.chapters) info.chapters = movie.metadata.chapters;
   info.cover = movie.metadata.cover;
   addMovieTags(movie.metadata, info);
+  // A movie without tags of its own (as GStreamer's muxers write it) shows
+  // its tracks', the first track's value of a field winning.
+  if (!info.tags.empty() || !movie.metadata.itunes.empty() || !movie.metadata.quickTime.empty()) return;
+  for (const Track& t : movie.tracks) {
+    addMovieTags(t.metadata, info);
+    if (info.cover.type.empty()) info.cover = t.metadata.cover;
+  }
 }
 
 }  // namespace qrn

@@ -168,13 +168,18 @@ void readMdia(MediaSource& src, const PlacedBox& mdia, TrackParts& t, Track& out
   }
 }
 
-void readTrackUserData(MediaSource& src, const PlacedBox& udta, StreamInfo& out) {
+// The track's name, and the iTunes items GStreamer's muxers put in the
+// track's own meta box.
+void readTrackUserData(MediaSource& src, const PlacedBox& udta, Track& out) {
   BoxWalk walk(src, udta);
   PlacedBox box;
   while (walk.next(box)) {
-    if (box.type != boxType("name")) continue;
-    auto b = readBody(src, box, kMaxTrackTitle);
-    out.title = utf8OrLatin1(b.data(), b.size());
+    if (box.type == boxType("meta")) {
+      readMeta(src, box, out.metadata);
+    } else if (box.type == boxType("name")) {
+      auto b = readBody(src, box, kMaxTrackTitle);
+      out.stream.title = utf8OrLatin1(b.data(), b.size());
+    }
   }
 }
 
@@ -210,7 +215,7 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
         break;
       }
       case boxType("mdia"): readMdia(src, box, t, out); break;
-      case boxType("udta"): readTrackUserData(src, box, s); break;
+      case boxType("udta"): readTrackUserData(src, box, out); break;
       default: break;  // unknown boxes are skipped
     }
   }

@@ -9,6 +9,7 @@
 #include "../../MediaInfo.h"
 #include "../../MediaSource.h"
 #include "BoxWalk.h"
+#include "Metadata.h"
 
 namespace qrn {
 
@@ -18,6 +19,7 @@ struct Track {
   uint32_t timescale = 0;              // media ticks per second; 0 = unknown
   uint64_t sampleCount = 0;            // from the sample size box; 0 = unknown
   std::vector<uint32_t> chapterTracks; // ids this track names as its chapters (tref/chap)
+  MovieMetadata metadata;              // udta/meta items of the track itself (GStreamer writes its tags there)
 };
 
 // Fills out from the trak box; false when the track has neither a handler
