@@ -27,24 +27,32 @@ uint32_t mediaTimescale(BoxPlan& trak) {
 
 // Video frames per fragment, and whether each has its duration (and size)
 // in the run rather than one default for all.
+// Where the video's sample duration is: one default in each fragment's
+// header, every sample's in the run, or only the movie's trex default (the
+// fragments carry none).
+enum class Durations { FragmentDefault, PerSample, TrexDefault };
+
 struct VideoRun {
   uint32_t frames = kVideoFrames;
-  bool perSample = false;
+  Durations durations = Durations::FragmentDefault;
 };
 
-BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base, bool perSample = false) {
-  // tfhd: the base is the moof, a default sample duration follows the id.
+BoxPlan trackFragment(uint32_t id, uint32_t ticks, uint32_t frames, uint64_t base,
+                      Durations durations = Durations::FragmentDefault) {
+  bool perSample = durations == Durations::PerSample;
   Bytes run = cat({be(perSample ? 0x300 : 0, 4), be(frames, 4)});
   const Bytes sample = cat({be(ticks, 4), be(1000, 4)});
   for (uint32_t i = 0; perSample && i < frames; ++i) run.insert(run.end(), sample.begin(), sample.end());
-  return node("traf", {leaf("tfhd", cat({be(0x020008, 4), be(id, 4), be(perSample ? 1 : ticks, 4)})),
-                       leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})), leaf("trun", run)});
+  // tfhd: the base is the moof; flag 8: a default sample duration follows the id.
+  Bytes tfhd = cat({be(0x020008, 4), be(id, 4), be(perSample ? 1 : ticks, 4)});
+  if (durations == Durations::TrexDefault) tfhd = cat({be(0x020000, 4), be(id, 4)});
+  return node("traf", {leaf("tfhd", tfhd), leaf("tfdt", cat({be(0x01000000, 4), be(base, 8)})), leaf("trun", run)});
 }
 
 BoxPlan movieFragment(uint32_t i, const VideoRun& video = {}) {
   return node("moof", {leaf("mfhd", cat({be(0, 4), be(i + 1, 4)})),
                        trackFragment(1, kVideoTicks, video.frames, uint64_t(i) * video.frames * kVideoTicks,
-                                     video.perSample),
+                                     video.durations),
                        trackFragment(2, kAudioTicks, kAudioFrames, uint64_t(i) * kAudioFrames * kAudioTicks)});
 }
 
@@ -66,6 +74,13 @@ Movie fragmentedMovie(uint32_t count, uint64_t bytes, Index index, uint64_t cut 
   // The movie timescale of ffmpeg's files is 1000.
   if (index == Index::ExtendsHeader)
     findBox(moov->children, "mvex")->children.push_back(leaf("mehd", cat({be(0, 4), be(uint64_t(seconds * 1000), 4)})));
+  if (video.durations == Durations::TrexDefault)
+    for (BoxPlan& trex : findBox(moov->children, "mvex")->children) {
+      // Version and flags, track id, description index, then the duration.
+      Bytes duration = be(kVideoTicks, 4);
+      if (trex.type == "trex" && trex.payload.size() >= 16 && trex.payload[7] == 1)
+        std::copy(duration.begin(), duration.end(), trex.payload.begin() + 12);
+    }
   SparseFile out;
   out.add(*findBox(boxes, "ftyp"));
   out.add(*moov);
@@ -171,7 +186,7 @@ TEST(Mp4FragmentLength, UnknownRatherThanWrong) {
 TEST(Mp4FragmentLength, RunsOfAnyLength) {
   for (uint32_t frames : {200u, 40000u}) {
     SCOPED_TRACE(frames);
-    Movie movie = fragmentedMovie(3, 2 * kMiB, Index::None, 0, UINT32_MAX, {frames, true});
+    Movie movie = fragmentedMovie(3, 2 * kMiB, Index::None, 0, UINT32_MAX, {frames, Durations::PerSample});
     MediaInfo info = analyzeMedia(movie.file, 0);
     ASSERT_TRUE(info.recognised);
     EXPECT_NEAR(info.duration, movie.seconds, 1e-6);
@@ -179,6 +194,18 @@ TEST(Mp4FragmentLength, RunsOfAnyLength) {
     EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
     EXPECT_LE(movie.file.total(), 1 * kMiB);
   }
+}
+
+// Fragments that carry no sample duration, neither a default in their
+// header nor one per sample (as some muxers write them): the movie's trex
+// default gives the frame rate and the length.
+TEST(Mp4FragmentLength, TrexDefaultWhenTheFragmentsCarryNone) {
+  Movie movie = fragmentedMovie(20, 64 * kKiB, Index::None, 0, UINT32_MAX, {kVideoFrames, Durations::TrexDefault});
+  MediaInfo info = analyzeMedia(movie.file, 0);
+  ASSERT_TRUE(info.recognised);
+  ASSERT_EQ(info.streams.size(), 2u);
+  EXPECT_NEAR(info.streams[0].frameRate, movie.frameRate, 1e-6);
+  EXPECT_NEAR(info.duration, movie.seconds, 1e-6);
 }
 
 // The last fragment's media cut short: the length is the last fragment's end
