@@ -105,6 +105,10 @@ const NameMap kCodecs[] = {
     {"ape", {"Monkey's Audio"}}, {"musepack7", {"Musepack SV7"}}, {"musepack8", {"Musepack SV8"}},
     {"dsd_lsbf_planar", {"DSD"}}, {"dsd_msbf_planar", {"DSD"}}, {"dsd_lsbf", {"DSD"}}, {"dsd_msbf", {"DSD"}},
     {"dst", {"DST"}}, {"dvvideo", {"DV"}},
+    {"prores", {"ProRes"}}, {"dnxhd", {"VC-3"}}, {"utvideo", {"Ut Video"}}, {"qtrle", {"QuickTime RLE"}},
+    {"h263", {"H.263"}}, {"ffv1", {"FFV1"}}, {"huffyuv", {"HuffYUV"}}, {"ffvhuff", {"HuffYUV"}},
+    {"cinepak", {"Cinepak"}}, {"gsm_ms", {"GSM"}}, {"adpcm_g726", {"G.726"}}, {"adpcm_g722", {"G.722"}},
+    {"adpcm_ms", {"MS ADPCM"}}, {"adpcm_ima_wav", {"IMA ADPCM"}}, {"adpcm_yamaha", {"Yamaha ADPCM"}},
     // An MP4 chapter track: QuickTime text that ffprobe lists as data.
     {"bin_data", {"Timed Text"}},
 };

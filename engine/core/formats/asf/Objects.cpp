@@ -43,11 +43,6 @@ constexpr FourCcName kVideoNames[] = {
     {fourCc("WMV1"), "WMV7"}, {fourCc("WMV2"), "WMV8"}, {fourCc("WMV3"), "WMV9"},
     {fourCc("WMVA"), "VC-1"}, {fourCc("WVC1"), "VC-1"}, {fourCc("WMVP"), "WMV9 Image"},
     {fourCc("WVP2"), "WMV9 Image v2"}, {fourCc("MSS1"), "WMV Screen"}, {fourCc("MSS2"), "WMV9 Screen"},
-    {fourCc("MP43"), "MS MPEG-4 v3"}, {fourCc("MP42"), "MS MPEG-4 v2"}, {fourCc("MPG4"), "MS MPEG-4 v1"},
-    {fourCc("M4S2"), "MPEG-4 Visual"}, {fourCc("MP4S"), "MPEG-4 Visual"}, {fourCc("XVID"), "MPEG-4 Visual"},
-    {fourCc("DIVX"), "MPEG-4 Visual"}, {fourCc("DX50"), "MPEG-4 Visual"}, {fourCc("FMP4"), "MPEG-4 Visual"},
-    {fourCc("H264"), "H.264"}, {fourCc("h264"), "H.264"}, {fourCc("AVC1"), "H.264"}, {fourCc("avc1"), "H.264"},
-    {fourCc("X264"), "H.264"}, {fourCc("MJPG"), "MJPEG"},
 };
 
 void readAudio(ByteReader typeData, StreamProperties& out) {
@@ -82,9 +77,11 @@ void readVideo(ByteReader r, StreamProperties& out) {
   uint32_t compression = r.le32();
   if (width > 0) s.width = static_cast<uint32_t>(width);
   if (height != 0 && height != INT32_MIN) s.height = static_cast<uint32_t>(height < 0 ? -height : height);
+  // Windows Media's own names first, then the codes every container shares.
   const char* name = videoCodecName(compression);
-  out.codecNamed = name != nullptr;
-  s.codec = name ? name : compression == 0 ? "Uncompressed RGB" : fourCcText(compression);
+  if (name) s.codec = name;
+  bool shared = !name && nameBitmapCompression(compression, s);
+  out.codecNamed = name || (shared && compression != 0);
 }
 
 }  // namespace

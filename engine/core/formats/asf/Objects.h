@@ -77,8 +77,8 @@ ContentDescription readContentDescription(ByteReader r);
 // Marker count (chapters); 0 when the body is too short.
 uint32_t readMarkerCount(ByteReader r);
 
-// A codec name for a video four-character code ("WMV8" for WMV2); null when
-// it is not known.
+// Windows Media's own name for a video four-character code ("WMV8" for
+// WMV2); null for the codes it shares with other containers.
 const char* videoCodecName(uint32_t compression);
 // A codec name for the Windows Media audio format tags; null for the others.
 const char* windowsMediaAudioName(uint16_t formatTag);

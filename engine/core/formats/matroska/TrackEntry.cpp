@@ -6,6 +6,8 @@
 #include "../codec/AvcConfig.h"
 #include "../tags/Language.h"
 #include "../codec/MpegVideoSequence.h"
+#include "../common/VideoCodes.h"
+#include "../riff/WaveFormat.h"
 #include "Ebml.h"
 #include "Ids.h"
 
@@ -40,6 +42,11 @@ constexpr CodecName kCodecs[] = {
     {"S_KATE", "Kate"},           {"A_WAVPACK4", "WavPack"},     {"A_TTA1", "TTA"},
     {"A_MPEG/L1", "MPEG-1 Audio Layer I"}, {"V_PRORES", "ProRes"}, {"V_FFV1", "FFV1"},
 };
+// Codec IDs of the Video for Windows and ACM compatibility modes.
+constexpr const char* kVfwCodecId = "V_MS/VFW/FOURCC";
+constexpr const char* kAcmCodecId = "A_MS/ACM";
+constexpr const char* kQuickTimeCodecId = "V_QUICKTIME";
+constexpr size_t kBitmapCompressionAt = 16;
 // The language a track has when its entry names none.
 constexpr const char* kDefaultLanguage = "eng";
 
@@ -113,6 +120,33 @@ void readAudio(ByteReader r, StreamInfo& out) {
   if (rate > 0 && rate < kMaxSampleRate) out.sampleRate = static_cast<uint32_t>(rate + 0.5);
 }
 
+// VFW mode: CodecPrivate is a BITMAPINFOHEADER whose compression field
+// (after its size, width, height, planes and bit count) names the codec.
+void nameVfwCodec(ByteReader priv, StreamInfo& out) {
+  priv.skip(kBitmapCompressionAt);
+  uint32_t compression = priv.le32();
+  if (!priv.failed()) nameBitmapCompression(compression, out);
+}
+
+// QuickTime mode: CodecPrivate is a sample description, its size then the
+// format's four characters.
+void nameQuickTimeCodec(ByteReader priv, StreamInfo& out) {
+  priv.skip(4);
+  if (!priv.has(4)) return;
+  std::string code(reinterpret_cast<const char*>(priv.here()), 4);
+  VideoCodeName name = videoCodeName(code);
+  if (!name.codec) return;
+  out.codec = name.codec;
+  out.profile = name.profile;
+}
+
+// ACM mode: CodecPrivate is a WAVEFORMATEX; the track's Audio element still
+// gives the rate and channels.
+void nameAcmCodec(ByteReader priv, StreamInfo& out) {
+  WaveFormat f;
+  if (readWaveFormat(priv, f)) out.codec = waveFormatStream(f).codec;
+}
+
 }  // namespace
 
 bool readTrackEntry(ByteReader body, StreamInfo& out) {
@@ -148,6 +182,9 @@ bool readTrackEntry(ByteReader body, StreamInfo& out) {
   std::string fromIetf = ietf.empty() ? std::string() : iso639FromTag(ietf);
   out.language = !fromIetf.empty() ? fromIetf : iso639FromTag(language);
   out.codec = codecName(codecId);
+  if (codecId == kVfwCodecId) nameVfwCodec(priv, out);
+  if (codecId == kQuickTimeCodecId) nameQuickTimeCodec(priv, out);
+  if (codecId == kAcmCodecId) nameAcmCodec(priv, out);
   if (out.kind == StreamKind::Video && haveVideo) readVideo(video, out);
   if (out.kind == StreamKind::Video && out.width == 0) sizeFromPrivate(priv, out);
   if (out.kind == StreamKind::Audio && haveAudio) readAudio(audio, out);

@@ -4,6 +4,7 @@
 
 #include "../codec/AacConfig.h"
 #include "../codec/AvcConfig.h"
+#include "../common/VideoCodes.h"
 #include "Box.h"
 
 namespace qrn {
@@ -27,11 +28,10 @@ struct CodecName {
   const char* name;
 };
 
+// Audio and text entries; video entries are named by the table every
+// container shares (common/VideoCodes.h).
 constexpr CodecName kCodecs[] = {
-    {boxType("avc1"), "H.264"}, {boxType("avc3"), "H.264"}, {boxType("hvc1"), "HEVC"},
-    {boxType("hev1"), "HEVC"},  {boxType("mp4v"), "MPEG-4 Visual"}, {boxType("vp08"), "VP8"},
-    {boxType("vp09"), "VP9"},   {boxType("av01"), "AV1"},  {boxType("jpeg"), "MJPEG"},
-    {boxType("mjpa"), "MJPEG"}, {boxType("mp4a"), "AAC"},  {boxType(".mp3"), "MPEG-1 Audio Layer III"},
+    {boxType("mp4a"), "AAC"},  {boxType(".mp3"), "MPEG-1 Audio Layer III"},
     {boxType("ac-3"), "AC-3"},  {boxType("ec-3"), "E-AC-3"}, {boxType("Opus"), "Opus"},
     {boxType("fLaC"), "FLAC"},  {boxType("alac"), "ALAC"}, {boxType("sowt"), "PCM"},
     {boxType("twos"), "PCM"},   {boxType("lpcm"), "PCM"},  {boxType("in24"), "PCM"},
@@ -129,6 +129,11 @@ bool readFirstSampleEntry(ByteReader stsd, uint32_t handler, SampleEntry& out) {
   out.codec = boxTypeText(entry.type);
   for (const auto& c : kCodecs)
     if (c.type == entry.type) out.codec = c.name;
+  VideoCodeName video = videoCodeName(out.codec);
+  if (video.codec) {
+    out.codec = video.codec;
+    out.profile = video.profile;
+  }
   ByteReader r = entry.body;
   r.skip(kEntryCommon);
   if (handler == boxType("vide")) {

@@ -11,6 +11,7 @@ namespace qrn {
 
 struct SampleEntry {
   std::string codec;            // short name; the format code when unknown
+  std::string profile;          // what the format code tells of the codec's profile ("HQ"); empty = nothing
   uint32_t width = 0, height = 0;
   uint32_t parH = 0, parV = 0;  // pixel aspect (pasp); 0 = none
   uint32_t sampleRate = 0;      // Hz

@@ -228,6 +228,7 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
   // Fragmented files leave the media duration 0: unknown here.
   if (t.timescale && t.duration) s.duration = double(t.duration) / t.timescale;
   s.codec = e.codec;
+  s.profile = e.profile;
   s.bitRate = e.bitRate;
   if (s.kind == StreamKind::Audio) {
     s.sampleRate = e.sampleRate;

@@ -28,36 +28,6 @@ constexpr size_t kMaxStreamFormat = 256;
 constexpr size_t kVprpSize = 36;
 constexpr size_t kMaxStreamName = 256;
 
-struct FourCcName {
-  const char* codes;  // space-separated four-character codes
-  const char* name;
-};
-
-constexpr FourCcName kVideoCodecs[] = {
-    {"FMP4 XVID xvid DIVX divx DX50 dx50 MP4V mp4v", "MPEG-4 Visual"},
-    {"H264 h264 X264 x264 AVC1 avc1", "H.264"},
-    {"HEVC hevc H265 h265 HVC1 hvc1", "HEVC"},
-    {"MJPG mjpg", "MJPEG"},
-    {"mpg1 MPG1 PIM1", "MPEG-1 Video"},
-    {"mpg2 MPG2 MPEG", "MPEG-2 Video"},
-    {"DIV3 div3 MP43 mp43", "MS MPEG-4 v3"},
-    {"WMV1 WMV2 WMV3 wmv3", "WMV"},
-    {"HFYU", "HuffYUV"},
-    {"FFV1", "FFV1"},
-};
-
-std::string videoCodecName(uint32_t compression) {
-  // BI_RGB: uncompressed.
-  if (compression == 0) return "Uncompressed RGB";
-  std::string code = fourCcText(compression);
-  for (const auto& entry : kVideoCodecs) {
-    std::string codes = entry.codes;
-    for (size_t at = 0; (at = codes.find(code, at)) != std::string::npos; ++at)
-      if (at % 5 == 0) return entry.name;
-  }
-  return code;
-}
-
 // The small chunks of one stream list.
 struct StreamChunks {
   std::vector<uint8_t> strh, strf, vprp, strn;
@@ -87,7 +57,7 @@ StreamInfo decodeStream(const StreamChunks& c) {
       format.skip(4);  // planes, bit count
       compression = format.le32();
     }
-    s.codec = videoCodecName(compression);
+    nameBitmapCompression(compression, s);
     if (scale && rate) {
       s.frameRate = double(rate) / scale;
       s.duration = double(length) * scale / rate;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "../common/VideoCodes.h"
+
 namespace qrn {
 
 namespace {
@@ -28,6 +30,15 @@ const char* waveCodecName(uint16_t tag) {
     case 0x0006: return "A-law";
     case 0x0007: return "mu-law";
     case 0x0011: return "IMA ADPCM";
+    case 0x0017: return "OKI ADPCM";
+    case 0x0020: return "Yamaha ADPCM";
+    case 0x0022: return "TrueSpeech";
+    case 0x0031: case 0x0032: return "GSM";  // GSM 6.10, and as MSN Audio stores it
+    case 0x0040: case 0x0045: case 0x0064: return "G.726 ADPCM";
+    case 0x0061: return "IMA ADPCM (DK4)";
+    case 0x0062: return "IMA ADPCM (DK3)";
+    case 0x0065: case 0x028F: return "G.722";
+    case 0x0200: return "Creative ADPCM";
     case 0x0050: return "MP2";
     case 0x0055: return "MP3";
     case 0x00FF: case 0x1610: return "AAC";
@@ -100,6 +111,18 @@ StreamInfo waveFormatStream(const WaveFormat& f) {
   s.bitRate = uint64_t(f.byteRate) * 8;
   if (f.haveAac) describeAacStream(f.aac, s);
   return s;
+}
+
+bool nameBitmapCompression(uint32_t compression, StreamInfo& s) {
+  if (compression == 0) {
+    s.codec = "Uncompressed RGB";
+    return true;
+  }
+  std::string code = fourCcText(compression);
+  VideoCodeName name = videoCodeName(code);
+  s.codec = name.codec ? name.codec : code;
+  s.profile = name.profile;
+  return name.codec != nullptr;
 }
 
 }  // namespace qrn

@@ -1,6 +1,7 @@
-// WaveFormat: the WAVEFORMATEX block shared by WAV, AVI and Wave64 (read
-// from a fmt or strf chunk), the RIFF four-character codes and the size
-// that RIFF writers leave unknown.
+// WaveFormat: the WAVEFORMATEX block shared by WAV, AVI, Wave64, ASF and
+// Matroska's ACM mode (read from a fmt or strf chunk), the video codec of a
+// BITMAPINFOHEADER, the RIFF four-character codes and the size that RIFF
+// writers leave unknown.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,12 @@ bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out);
 // The audio stream a format block describes (codec, rate, channels, bits,
 // bit rate).
 StreamInfo waveFormatStream(const WaveFormat& f);
+
+// The codec of a BITMAPINFOHEADER's compression field (AVI, ASF, Matroska's
+// VFW mode) into s.codec and s.profile: the name of its four-character code
+// (common/VideoCodes.h), "Uncompressed RGB" for BI_RGB (0), else the code
+// itself. False when the code was shown raw.
+bool nameBitmapCompression(uint32_t compression, StreamInfo& s);
 
 // Seconds of audio in dataSize bytes of the stream s that f describes: whole
 // blocks for PCM-like formats, else samples (a fact or ds64 count; 0 = none)
