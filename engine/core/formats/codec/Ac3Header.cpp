@@ -45,7 +45,7 @@ bool readAc3(const uint8_t* p, uint32_t bsid, AudioFrame& out) {
   out.size = words * 2;
   out.samples = kAc3Samples;
   out.sampleRate = kRates[fscod] >> shift;
-  out.channels = kChannels[acmod] + lfe;
+  out.channels = ac3Channels(acmod, lfe);
   out.bitRate = uint64_t(kbps) * 1000 >> shift;
   out.family = kFamilyAc3;
   out.codec = "AC-3";
@@ -71,7 +71,7 @@ bool readEac3(const uint8_t* p, AudioFrame& out) {
   bool timed = strmtyp != kStreamTypeDependent && substreamid == 0;
   out.samples = timed ? blocks * kSamplesPerBlock : 0;
   out.sampleRate = rate;
-  out.channels = kChannels[acmod] + lfe;
+  out.channels = ac3Channels(acmod, lfe);
   out.bitRate = uint64_t(out.size) * 8 * rate / (blocks * kSamplesPerBlock);
   out.family = kFamilyEac3;
   out.codec = "E-AC-3";
@@ -89,5 +89,7 @@ bool readAc3Frame(const uint8_t* p, size_t avail, AudioFrame& out) {
   if (ok) out = f;
   return ok;
 }
+
+uint32_t ac3Channels(uint32_t acmod, uint32_t lfe) { return kChannels[acmod & 7] + (lfe & 1); }
 
 }  // namespace qrn

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "../codec/AacConfig.h"
+#include "../codec/Ac3Header.h"
 #include "../codec/AvcConfig.h"
+#include "../codec/FlacStreamInfo.h"
 #include "../common/VideoCodes.h"
 #include "Box.h"
 
@@ -20,6 +22,8 @@ constexpr int kMaxDescriptorLengthBytes = 4;
 constexpr uint8_t kEsDescriptor = 0x03;
 constexpr uint8_t kDecoderConfig = 0x04;
 constexpr uint8_t kDecoderSpecific = 0x05;
+// STREAMINFO's block and frame size limits, before its packed fields.
+constexpr size_t kFlacSizeLimits = 10;
 // Nesting of wave/esds boxes inside a sound entry.
 constexpr int kMaxDepth = 4;
 
@@ -101,11 +105,71 @@ void readAvcShape(ByteReader r, SampleEntry& out) {
     out.parH = sps.sarNum, out.parV = sps.sarDen;
 }
 
+// dfLa: FLAC's metadata blocks, STREAMINFO first; its rate is the truth
+// where the entry's 16-bit rate field cannot hold it (above 65535 Hz).
+void readFlacConfig(ByteReader r, SampleEntry& out) {
+  r.skip(kFullBoxHeader);
+  uint32_t header = r.be32();
+  // Block and frame size limits before the packed fields.
+  r.skip(kFlacSizeLimits);
+  uint64_t bits = r.be64();
+  if (r.failed() || (header >> 24 & 0x7F) != kFlacStreamInfo) return;
+  StreamInfo s;
+  unpackFlacStreamInfo(bits, s);
+  if (s.sampleRate == 0) return;
+  out.sampleRate = s.sampleRate;
+  out.channels = s.channels;
+  out.bitDepth = s.bitDepth;
+}
+
+// dac3: fscod, bsid, bsmod, then acmod and lfeon.
+void readAc3Config(ByteReader r, SampleEntry& out) {
+  uint32_t bits = r.be24();
+  if (!r.failed()) out.channels = ac3Channels(bits >> 11 & 7, bits >> 10 & 1);
+}
+
+// dec3: data rate and the count of independent substreams, then the first
+// substream's fscod, bsid, reserved bit, asvc, bsmod, acmod and lfeon.
+void readEac3Config(ByteReader r, SampleEntry& out) {
+  r.skip(2);
+  uint32_t bits = r.be24();
+  if (!r.failed()) out.channels = ac3Channels(bits >> 9 & 7, bits >> 8 & 1);
+}
+
+// The ALAC magic cookie (after the version and flags): frame length,
+// compatible version, bit depth, three tuning bytes, channels, the longest
+// run and frame, the average bit rate, the sample rate.
+void readAlacConfig(ByteReader r, SampleEntry& out) {
+  r.skip(kFullBoxHeader + 5);
+  uint8_t depth = r.u8();
+  r.skip(3);
+  uint8_t channels = r.u8();
+  r.skip(10);
+  uint32_t rate = r.be32();
+  if (r.failed() || rate == 0 || channels == 0) return;
+  out.bitDepth = depth;
+  out.channels = channels;
+  out.sampleRate = rate;
+}
+
+// dOps: version, then the output channel count. Opus always decodes at 48
+// kHz, whatever input rate the box records.
+void readOpusConfig(ByteReader r, SampleEntry& out) {
+  r.skip(1);
+  uint8_t channels = r.u8();
+  if (!r.failed() && channels) out.channels = channels;
+}
+
 void readChildren(ByteReader r, SampleEntry& out, int depth) {
   Box box;
   while (depth < kMaxDepth && nextBox(r, box)) {
     switch (box.type) {
       case boxType("esds"): readEsds(box.body, out); break;
+      case boxType("dfLa"): readFlacConfig(box.body, out); break;
+      case boxType("dac3"): readAc3Config(box.body, out); break;
+      case boxType("dec3"): readEac3Config(box.body, out); break;
+      case boxType("alac"): readAlacConfig(box.body, out); break;
+      case boxType("dOps"): readOpusConfig(box.body, out); break;
       case boxType("wave"): readChildren(box.body, out, depth + 1); break;
       case boxType("avcC"): readAvcShape(box.body, out); break;
       case boxType("pasp"): {

@@ -3,6 +3,7 @@
 #include "../common/FrameRateGuess.h"
 #include "../tags/Language.h"
 #include "../tags/TextDecoding.h"
+#include "../codec/MpegAudioHeader.h"
 #include "../codec/MpegVideoSequence.h"
 #include "Box.h"
 #include "DurationTally.h"
@@ -25,6 +26,8 @@ constexpr size_t kSttsEntry = 8;
 constexpr size_t kSampleSizeHeader = 12;
 constexpr size_t kMaxTrackTitle = 1024;
 constexpr size_t kMaxTrackRefs = 8;
+// Version and flags, the count and the first (64-bit) offset.
+constexpr size_t kChunkOffsetHead = 16;
 
 struct TrackParts {
   uint32_t timescale = 0;
@@ -34,6 +37,7 @@ struct TrackParts {
   uint32_t commonDelta = 0;                // most samples' delta; 0 = none or unknown
   uint64_t commonSamples = 0, commonTicks = 0;  // samples within a tick of it, their ticks
   std::vector<uint8_t> stsd;
+  uint64_t firstChunk = 0;                 // offset of MPEG audio's first chunk; 0 = not read
   std::string language;
   std::string extendedLanguage;            // from elng (an IETF tag)
 };
@@ -97,6 +101,30 @@ void readChapterRefs(ByteReader tref, Track& out) {
 
 std::vector<uint8_t> small(MediaSource& src, const PlacedBox& box) { return readBody(src, box, kSmallBox); }
 
+// True when the first sample entry of an stsd body is MPEG audio.
+bool isMpegAudioEntry(const std::vector<uint8_t>& stsd) {
+  SampleEntry e;
+  return readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e) &&
+         e.codec.rfind("MPEG-1 Audio", 0) == 0;
+}
+
+// The first entry of an stco (32-bit) or co64 box; 0 when there is none.
+uint64_t readFirstChunkOffset(ByteReader r, bool wide) {
+  r.skip(kFullBoxHeader);
+  uint32_t count = r.be32();
+  uint64_t offset = wide ? r.be64() : r.be32();
+  return r.failed() || count == 0 ? 0 : offset;
+}
+
+// The channels of the MPEG audio frame at offset; 0 when none starts there.
+uint32_t mpegAudioChannelsAt(MediaSource& src, uint64_t offset) {
+  uint8_t h[kMpegAudioHeaderBytes];
+  MpegAudioHeader header;
+  if (!offset || !src.readExact(offset, h, sizeof h) || !decodeMpegAudioHeader(ByteReader::loadBe32(h), header))
+    return 0;
+  return header.channels;
+}
+
 void readStbl(MediaSource& src, const PlacedBox& stbl, TrackParts& t, Track& out) {
   BoxWalk walk(src, stbl);
   PlacedBox box;
@@ -107,13 +135,24 @@ void readStbl(MediaSource& src, const PlacedBox& stbl, TrackParts& t, Track& out
     if (out.handler == boxType("soun")) return false;
     return !(out.handler == boxType("vide") && t.commonDelta);
   };
-  // The chunk offsets and the other tables after these are not needed.
-  while (!(haveStsd && haveStts && (haveSizes || !needSizes())) && walk.next(box)) {
+  // MPEG audio's entry may say two channels for a mono stream: its first
+  // frame, where the first chunk starts, tells.
+  bool needChunks = false;
+  // The chunk offsets (but for that) and the other tables are not needed.
+  while (!(haveStsd && haveStts && (haveSizes || !needSizes()) && !needChunks) && walk.next(box)) {
     switch (box.type) {
       case boxType("stsd"):
         t.stsd = readBody(src, box, kMaxSampleDescription);
         haveStsd = true;
+        needChunks = out.handler == boxType("soun") && isMpegAudioEntry(t.stsd);
         break;
+      case boxType("stco"):
+      case boxType("co64"): {
+        auto b = readBody(src, box, kChunkOffsetHead);
+        t.firstChunk = readFirstChunkOffset(ByteReader(b.data(), b.size()), box.type == boxType("co64"));
+        needChunks = false;
+        break;
+      }
       case boxType("stts"): {
         auto b = readBody(src, box, 2 * kFullBoxHeader + kSttsEntriesRead * kSttsEntry);
         readStts(ByteReader(b.data(), b.size()), box.bodySize(), t);
@@ -234,6 +273,7 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
     s.sampleRate = e.sampleRate;
     s.channels = e.channels;
     s.bitDepth = e.bitDepth;
+    if (uint32_t channels = mpegAudioChannelsAt(src, t.firstChunk)) s.channels = channels;
   }
   if (s.kind != StreamKind::Video) return true;
   s.width = e.width;
