@@ -21,3 +21,7 @@ probe mp4-gstreamer-track-tags.mp4
 gst-launch-1.0 -q videotestsrc num-buffers=10 ! video/x-raw,width=32,height=24,framerate=10/1 ! jpegenc quality=10 \
   ! qtmux fragment-duration=200 ! filesink location=mov-gstreamer-fragmented.mov
 probe mov-gstreamer-fragmented.mov
+
+# Damaged copies: the track's ilst item sizes overwritten, the fragments cut.
+fill mp4-gstreamer-track-tags.mp4 corrupted-mp4-gstreamer-track-ilst.mp4 5259 12
+cut mov-gstreamer-fragmented.mov truncated-mov-gstreamer-second-fragment.mov 4000

@@ -18,3 +18,9 @@ make mp4-ac3-5.1.mp4 $(tone 48000) -c:a ac3 -ac 6 -b:a 192k
 make mp4-eac3-5.1.mp4 $(tone 48000) -c:a eac3 -ac 6 -b:a 192k
 make mp4-opus-5.1.mp4 $(tone 48000) -c:a libopus -ac 6 -b:a 64k
 make mp4-mp3-mono.mp4 $(tone 22050) -c:a libmp3lame -ac 1 -b:a 32k
+
+# Damaged copies: dfLa's STREAMINFO and the ALAC cookie overwritten, the
+# cookie's box claiming more than its entry holds.
+fill mp4-flac-96k-24bit.mp4 corrupted-mp4-flac-dfla-streaminfo.mp4 5700 24
+fill m4a-alac-192k.m4a corrupted-m4a-alac-cookie.m4a 7285 24
+patch m4a-alac-192k.m4a corrupted-m4a-alac-cookie-size.m4a 7277 '\177\377\377\377'

@@ -100,3 +100,6 @@ patch mp3-id3v24-tags.mp3 corrupted-id3v2-tag-size-overflow.mp3 6 '\x7f\x7f\x7f\
 # An APEv2 item at the start claims 4 GiB.
 patch mp3-apev2-at-start.mp3 corrupted-apev2-item-size.mp3 32 '\xff\xff\xff\xff'
 fill ac3-5.1.ac3 garbage-ac3-middle-ff.ac3 1000 2000
+# Junk then frames cut short, and a damaged frame among the first after the junk.
+cut mp3-junk-zeros-before-frames.mp3 truncated-mp3-junk-zeros-first-frames.mp3 1700
+fill mp3-junk-cut-inside-a-frame.mp3 garbage-mp3-junk-then-damaged-frame.mp3 400 60

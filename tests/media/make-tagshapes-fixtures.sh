@@ -68,3 +68,7 @@ probe mp3-id3v23-date-eyed3.mp3
 cp "$tmp/plain.mp3" mp3-id3v23-date-id3v2.mp3
 id3v2 -t Dated -y 2018 --TDAT 2207 --TIME 0945 mp3-id3v23-date-id3v2.mp3
 probe mp3-id3v23-date-id3v2.mp3
+
+# Damaged copies: the repeated comments' count and an ID3v2.4 value cut.
+patch flac-repeated-vorbis-comments.flac corrupted-flac-vorbis-comment-count.flac 100 '\377\377\377\177'
+cut mp3-id3v24-nul-separated-values.mp3 truncated-mp3-id3v24-in-values.mp3 40

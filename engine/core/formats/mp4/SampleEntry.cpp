@@ -24,6 +24,9 @@ constexpr uint8_t kDecoderConfig = 0x04;
 constexpr uint8_t kDecoderSpecific = 0x05;
 // STREAMINFO's block and frame size limits, before its packed fields.
 constexpr size_t kFlacSizeLimits = 10;
+// ALAC codes up to eight channels of up to 32 bits; beyond is a damaged cookie.
+constexpr uint8_t kMaxAlacChannels = 8;
+constexpr uint8_t kMaxAlacDepth = 32;
 // Nesting of wave/esds boxes inside a sound entry.
 constexpr int kMaxDepth = 4;
 
@@ -146,7 +149,8 @@ void readAlacConfig(ByteReader r, SampleEntry& out) {
   uint8_t channels = r.u8();
   r.skip(10);
   uint32_t rate = r.be32();
-  if (r.failed() || rate == 0 || channels == 0) return;
+  if (r.failed() || rate == 0 || channels == 0 || channels > kMaxAlacChannels || depth == 0 || depth > kMaxAlacDepth)
+    return;
   out.bitDepth = depth;
   out.channels = channels;
   out.sampleRate = rate;
