@@ -1,6 +1,7 @@
 // MP4 sound sample entries whose header fields cannot hold the truth: the
 // rate of FLAC and ALAC above 65535 Hz, AC-3, E-AC-3 and Opus channels;
 // their configuration boxes (dfLa, the ALAC cookie, dac3, dec3, dOps) give it.
+// QuickTime's entries named by a WAVE format tag.
 #include <gtest/gtest.h>
 
 #include "TestBytes.h"
@@ -56,6 +57,9 @@ TEST(Mp4SampleEntry, ConfigurationBoxesGiveTheTruth) {
        48000, 6, 0},
       {"Opus 5.1", soundEntry("Opus", 2, 48000, box("dOps", cat({be(0, 1), be(6, 1), be(312, 2), be(44100, 4)}))),
        "Opus", 48000, 6, 0},
+      {"QuickTime's WAVE tag after \"ms\"", soundEntry(std::string("ms\0\x02", 4), 1, 8000, {}), "MS ADPCM", 8000, 1,
+       0},
+      {"an unknown WAVE tag shown raw", soundEntry("msww", 1, 8000, {}), "msww", 8000, 1, 0},
       {"a configuration box cut short changes nothing", soundEntry("ac-3", 2, 48000, box("dac3", be(7, 1))), "AC-3",
        48000, 2, 0},
   };

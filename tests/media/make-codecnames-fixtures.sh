@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the fixtures whose codecs are named by their four-character codes
 # and WAVE format tags, as ffmpeg writes them into MOV (ProRes, QuickTime
-# RLE, Ut Video, FFV1, Cinepak, DNxHR, H.263), AVI (HuffYUV, MPEG-4 Visual
+# RLE, Ut Video, FFV1, Cinepak, DNxHR, H.263; MS and IMA ADPCM), AVI (HuffYUV, MPEG-4 Visual
 # as XVID, Ut Video; GSM 6.10, G.726, G.722 and two ADPCMs) and Matroska's
 # VFW, QuickTime and ACM modes (HuffYUV, Cinepak, GSM), and stores beside
 # each one what ffprobe reports (<name>.ffprobe) for the conformance test.
@@ -23,5 +23,7 @@ make avi-huffyuv-xvid-utvideo.avi $(video) $(video) $(video) -map 0 -map 1 -map 
 make avi-gsm-g726-g722-adpcm.avi $(tone 8000) $(tone 8000) $(tone 16000) $(tone 8000) $(tone 8000) \
   -map 0 -map 1 -map 2 -map 3 -map 4 -c:a:0 libgsm_ms -c:a:1 g726 -c:a:2 g722 -c:a:3 adpcm_yamaha \
   -c:a:4 adpcm_ms -ac 1
+# QuickTime names these by their WAVE tag after "ms".
+make mov-ms-adpcm-ima-adpcm.mov $(tone 8000) $(tone 8000) -map 0 -map 1 -c:a:0 adpcm_ms -c:a:1 adpcm_ima_wav -ac 1
 make mkv-vfw-huffyuv-qt-cinepak-acm-gsm.mkv $(video) $(video) $(tone 8000) -map 0 -map 1 -map 2 \
   -c:v:0 huffyuv -c:v:1 cinepak -c:a libgsm_ms -ac 1

@@ -7,6 +7,7 @@
 #include "../codec/AvcConfig.h"
 #include "../codec/FlacStreamInfo.h"
 #include "../common/VideoCodes.h"
+#include "../riff/WaveFormat.h"
 #include "Box.h"
 
 namespace qrn {
@@ -22,6 +23,8 @@ constexpr int kMaxDescriptorLengthBytes = 4;
 constexpr uint8_t kEsDescriptor = 0x03;
 constexpr uint8_t kDecoderConfig = 0x04;
 constexpr uint8_t kDecoderSpecific = 0x05;
+// The first two characters of a sound entry that carries a WAVE format tag.
+constexpr uint32_t kWaveTagPrefix = 'm' << 8 | 's';
 // STREAMINFO's block and frame size limits, before its packed fields.
 constexpr size_t kFlacSizeLimits = 10;
 // ALAC codes up to eight channels of up to 32 bits; beyond is a damaged cookie.
@@ -201,6 +204,13 @@ bool readFirstSampleEntry(ByteReader stsd, uint32_t handler, SampleEntry& out) {
   if (video.codec) {
     out.codec = video.codec;
     out.profile = video.profile;
+  }
+  // QuickTime names sound by a WAVE format tag after "ms" (ms\0\x02 for MS ADPCM).
+  if (entry.type >> 16 == kWaveTagPrefix) {
+    WaveFormat f;
+    f.formatTag = static_cast<uint16_t>(entry.type);
+    std::string named = waveFormatStream(f).codec;
+    if (named.rfind("format ", 0) != 0) out.codec = named;
   }
   ByteReader r = entry.body;
   r.skip(kEntryCommon);
