@@ -15,6 +15,9 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr double kMaxClockSeconds = 1e9;
 // Language codes are three letters (ISO 639-2) or a short IETF tag.
 constexpr size_t kMaxLanguageChars = 35;
+// The delay's time stamps count a 90 kHz clock.
+constexpr int64_t kDelayClock = 90000;
+constexpr int64_t kTicksPerMs = kDelayClock / 1000;
 
 std::string printf1(const char* fmt, double v) {
   char buf[kNumberBuffer];
@@ -96,7 +99,25 @@ void addLeftOutNotes(const MediaInfo& info, std::vector<std::string>& lines) {
   for (const auto& what : info.leftOut) lines.push_back("Note: left out: " + oneLine(what) + ".");
 }
 
+int64_t roundedMs(int64_t ticks) {
+  int64_t mag = ticks < 0 ? -ticks : ticks;
+  int64_t ms = (mag + kTicksPerMs / 2) / kTicksPerMs;
+  return ticks < 0 ? -ms : ms;
+}
+
 }  // namespace
+
+std::vector<std::string> audioDelayLines(const AudioDelay& delay) {
+  std::vector<std::string> lines;
+  if (delay.units & kDelayMsec) lines.push_back("Audio delay: " + std::to_string(roundedMs(delay.ticks)) + " ms");
+  if (delay.units & kDelayPts) lines.push_back("Audio delay: " + std::to_string(delay.ticks) + " PTS");
+  // |delay| < 2^32 and rates < 2^20 keep the product well inside 64 bits;
+  // C++ division truncates toward zero.
+  if ((delay.units & kDelaySamples) && delay.sampleRate)
+    lines.push_back("Audio delay: " + std::to_string(delay.ticks * int64_t(delay.sampleRate) / kDelayClock) +
+                    " samples");
+  return lines;
+}
 
 std::string utf8Prefix(const std::string& s, size_t maxChars) {
   size_t chars = 0;
@@ -126,7 +147,7 @@ std::vector<std::string> formatLines(const MediaInfo& info) {
   if (info.bitRate) lines.push_back("Overall bit rate: " + bitRateText(info.bitRate));
   for (size_t i = 0; i < info.streams.size(); ++i) lines.push_back(streamLine(i, info.streams[i]));
   // Tags come last: when the text is too long, fitLines drops them first.
-  for (const auto& extra : info.extraLines) lines.push_back(extra);
+  for (const auto& line : audioDelayLines(info.audioDelay)) lines.push_back(line);
   if (info.chainedLinks)
     lines.push_back("Note: the file holds " + std::to_string(info.chainedLinks) +
                     " chained links; the duration is theirs together, the streams are the first link's.");

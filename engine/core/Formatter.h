@@ -24,6 +24,11 @@ using LineConverter = std::function<std::string(const std::string&)>;
 // The analysis as UTF-8 lines without line ends; labels are ASCII.
 std::vector<std::string> formatLines(const MediaInfo& info);
 
+// One line per delay unit set in delay.units, in the order ms, PTS, samples.
+// Milliseconds are rounded to nearest (halves away from zero); samples are
+// truncated toward zero.
+std::vector<std::string> audioDelayLines(const AudioDelay& delay);
+
 // Converts each line and joins them with CR LF into at most budget bytes.
 // Whole lines are dropped from the end, and the marker line added, until the
 // text fits; a line is never cut, so no character is ever split.

@@ -42,6 +42,14 @@ struct CoverInfo {
   bool front = false;         // a front cover, which wins over other pictures (Cover.h)
 };
 
+// The audio delay of an MPEG program or transport stream: the first PTS of
+// its MPEG audio minus the earliest PTS of the first group of pictures.
+struct AudioDelay {
+  uint32_t units = 0;       // the delay flags the caller set (kDelayMsec...); 0 = no delay lines
+  int64_t ticks = 0;        // 90 kHz; negative: the audio starts first
+  uint32_t sampleRate = 0;  // the audio's, Hz; 0 = no line in samples
+};
+
 struct MediaInfo {
   bool opened = false;        // false: the file could not be opened or read
   bool recognised = false;    // false: no parser knew the format (leftOut may still say what was not searched)
@@ -56,9 +64,8 @@ struct MediaInfo {
   CoverInfo cover;
   uint32_t chapters = 0;      // number of chapters; 0 = none
 
-  // Further lines a parser wants printed after the streams (ASCII), e.g. the
-  // audio delay lines of MPEG program and transport streams.
-  std::vector<std::string> extraLines;
+  // Printed after the streams when units is not 0.
+  AudioDelay audioDelay;
   // Links of a chained file (Ogg streams that begin after the ones before
   // them ended); 0 when the file is not chained.
   uint32_t chainedLinks = 0;

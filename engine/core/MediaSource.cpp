@@ -10,18 +10,18 @@ MediaSource::MediaSource(FileAccess& file) : file_(file), size_(file.size()) {
   head_.reserve(static_cast<size_t>(std::min<uint64_t>(size_, kMaxHeadWindow)));
 }
 
-size_t MediaSource::fetch(uint64_t offset, uint8_t* dst, size_t n) {
+size_t MediaSource::fetch(uint64_t offset, uint8_t* dst, size_t n, size_t& used, size_t budget) {
   if (n == 0) return 0;
   if (reads_ >= kMaxReads) {
     capped_ = true;
     return 0;
   }
-  size_t take = std::min(n, budgetLeft());
+  size_t take = std::min(n, budget - used);
   if (take < n) capped_ = true;
   if (take == 0) return 0;
   ++reads_;
   size_t got = file_.readAt(offset, dst, take);
-  used_ += got;
+  used += got;
   return got;
 }
 
@@ -90,6 +90,21 @@ std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
     size_t want = n - got;
     got += want >= kDirectRead ? fetch(at, out.data() + got, want) : readCached(at, out.data() + got, want);
   }
+  out.resize(got);
+  return out;
+}
+
+std::vector<uint8_t> MediaSource::scan(uint64_t offset, size_t n) {
+  std::vector<uint8_t> out;
+  if (offset >= size_ || n == 0) return out;
+  n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+  out.resize(n);
+  size_t got = 0;
+  if (offset < head_.size()) {
+    got = std::min(n, head_.size() - static_cast<size_t>(offset));
+    std::memcpy(out.data(), head_.data() + offset, got);
+  }
+  if (got < n) got += fetch(offset + got, out.data() + got, n - got, scanUsed_, kScanBudget);
   out.resize(got);
   return out;
 }

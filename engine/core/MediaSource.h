@@ -4,7 +4,9 @@
 // window and a block cache make repeated small reads cheap.
 //
 // Two safety caps bound what one analysis may cost, whatever the file claims:
-// the bytes fetched from the file and the number of positioned reads. A cap is
+// the bytes fetched from the file and the number of positioned reads. Streams
+// read by their clock (MPEG program and transport streams) scan in large
+// sequential blocks under a budget of their own (scan). A cap is
 // never an answer: when a read comes back short, a parser sets `truncated`
 // only if the file itself is shorter than its structure declares (compare
 // with size()), never because capped() is true.
@@ -34,6 +36,9 @@ constexpr size_t kReadBudget = 2 * 1024 * 1024;
 // Most positioned reads one analysis makes, so a damaged file cannot make a
 // parser seek forever.
 constexpr size_t kMaxReads = 4096;
+// Most bytes the sequential scans of one analysis fetch: 10 s of a 48 Mb/s
+// stream read from its start and again back from its end.
+constexpr size_t kScanBudget = 128 * 1024 * 1024;
 // Largest head window any parser may ask for; its memory is reserved up
 // front so that pointers into the head stay valid while it grows.
 constexpr size_t kMaxHeadWindow = 512 * 1024;
@@ -57,6 +62,8 @@ class MediaSource {
   // Bytes fetched from the file so far; never above kReadBudget.
   size_t bytesRead() const { return used_; }
   size_t budgetLeft() const { return kReadBudget - used_; }
+  // Bytes fetched by scan() so far; never above kScanBudget.
+  size_t scanBytesRead() const { return scanUsed_; }
   // Positioned reads made so far; never above kMaxReads.
   size_t readsMade() const { return reads_; }
   // True once a read came back short because a cap was reached.
@@ -66,6 +73,11 @@ class MediaSource {
   // window and the block cache where they hold it. The result is shorter than
   // asked only at the end of the file or when a cap is reached.
   std::vector<uint8_t> read(uint64_t offset, size_t n);
+  // Reads [offset, offset + n) clamped to the file for a sequential scan: one
+  // positioned read (the head window serves what it holds), counted against
+  // kScanBudget rather than kReadBudget, never cached. Short only at the end
+  // of the file or at a cap.
+  std::vector<uint8_t> scan(uint64_t offset, size_t n);
   // Reads exactly n bytes into dst; false (and dst zeroed) when fewer came.
   bool readExact(uint64_t offset, void* dst, size_t n);
   // The first min(size, n, kMaxHeadWindow) bytes. The window grows when a
@@ -76,14 +88,17 @@ class MediaSource {
   std::vector<uint8_t> tail(size_t n = kTailWindow);
 
  private:
-  // One positioned read from the file under both caps.
-  size_t fetch(uint64_t offset, uint8_t* dst, size_t n);
+  // One positioned read from the file under the read count and the budget
+  // whose count is `used`.
+  size_t fetch(uint64_t offset, uint8_t* dst, size_t n, size_t& used, size_t budget);
+  size_t fetch(uint64_t offset, uint8_t* dst, size_t n) { return fetch(offset, dst, n, used_, kReadBudget); }
   // Copies [offset, offset + n) through the block cache; the count copied.
   size_t readCached(uint64_t offset, uint8_t* dst, size_t n);
 
   FileAccess& file_;
   uint64_t size_;
   size_t used_ = 0;
+  size_t scanUsed_ = 0;
   size_t reads_ = 0;
   bool capped_ = false;
   std::vector<uint8_t> head_;

@@ -280,19 +280,19 @@ TEST_P(Delay, OneLinePerFlagBit) {
   const std::string name = GetParam();
   Fields delay = readFlat(name + ".delay");
   ASSERT_FALSE(delay.empty());
-  EXPECT_TRUE(analyze(name, 0).extraLines.empty());
+  EXPECT_TRUE(audioDelayLines(analyze(name, 0).audioDelay).empty());
   const struct {
     uint32_t flag;
     const char* key;
   } units[] = {{kDelayMsec, "ms"}, {kDelayPts, "pts"}, {kDelaySamples, "samples"}};
   for (const auto& unit : units) {
     SCOPED_TRACE(unit.key);
-    MediaInfo info = analyze(name, unit.flag);
-    ASSERT_EQ(info.extraLines.size(), 1u);
+    std::vector<std::string> lines = audioDelayLines(analyze(name, unit.flag).audioDelay);
+    ASSERT_EQ(lines.size(), 1u);
     std::regex number("(^|[^0-9+-])" + std::regex_replace(delay[unit.key], std::regex("\\+"), "") + "([^0-9]|$)");
-    EXPECT_TRUE(std::regex_search(info.extraLines[0], number)) << info.extraLines[0] << " lacks " << delay[unit.key];
+    EXPECT_TRUE(std::regex_search(lines[0], number)) << lines[0] << " lacks " << delay[unit.key];
   }
-  EXPECT_EQ(analyze(name, kDelayMsec | kDelayPts | kDelaySamples).extraLines.size(), 3u);
+  EXPECT_EQ(audioDelayLines(analyze(name, kDelayMsec | kDelayPts | kDelaySamples).audioDelay).size(), 3u);
 }
 
 std::vector<std::string> delayFixtures() {

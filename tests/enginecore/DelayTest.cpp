@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MediaInfo.h"
-#include "core/formats/mpeg/AudioDelay.h"
+#include "core/Formatter.h"
 #include "core/formats/mpeg/GopTracker.h"
 #include "core/formats/mpeg/Pes.h"
 
@@ -38,9 +38,7 @@ TEST(AudioDelay, UnitsRoundingAndOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.pts) + " flags " + std::to_string(c.flags));
-    std::vector<std::string> lines;
-    appendDelayLines(c.pts, c.rate, c.flags, lines);
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(audioDelayLines(AudioDelay{c.flags, c.pts, c.rate}), c.lines);
   }
 }
 

@@ -139,7 +139,7 @@ TEST(FormatLines, StreamsTagsAndExtraLines) {
   dsd.bitDepth = 1;
   info.streams = {v, a, dsd};
   info.tags = {{"comment", "two\r\nlines\tand a tab"}, {"title", std::string(kMaxTagValueChars + 5, 'x')}};
-  info.extraLines = {"Audio delay: 12 ms"};
+  info.audioDelay = AudioDelay{kDelayMsec, 1080, 48000};
   info.chapters = 4;
   info.cover = {"JPEG", 245760};
   auto lines = formatLines(info);

@@ -8,6 +8,7 @@
 #include "MpegBuilder.h"
 #include "PieceFile.h"
 #include "core/Analyze.h"
+#include "core/Formatter.h"
 #include "core/formats/mpeg/Pes.h"
 
 namespace qrn::test {
@@ -74,8 +75,7 @@ TEST_P(DelayThroughParser, AudioMinusEarliestPictureOfFirstGroup) {
   EXPECT_EQ(info.streams[0].codec, c.mux == Mux::Ps1 ? "MPEG-1 Video" : "MPEG-2 Video");
   EXPECT_EQ(info.streams[0].width, 160u);
   EXPECT_EQ(info.streams[1].codec, "MPEG-1 Audio Layer II");
-  ASSERT_EQ(info.extraLines.size(), 1u);
-  EXPECT_EQ(info.extraLines[0], "Audio delay: " + std::to_string(c.delay) + " PTS");
+  EXPECT_EQ(audioDelayLines(info.audioDelay), std::vector<std::string>{"Audio delay: " + std::to_string(c.delay) + " PTS"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MpegDelay, NoLineWithoutFlagsOrWithoutLayerTwoAudio) {
   DelayCase c{"", Mux::Ts, {3600}, 7200, 3600};
   MemoryFile plain(build(c));
-  EXPECT_TRUE(analyzeMedia(plain, 0).extraLines.empty());
+  EXPECT_TRUE(audioDelayLines(analyzeMedia(plain, 0).audioDelay).empty());
 
   Bytes ts = transportStream({{kVideoPid, 0x02, {}}, {kAudioPid, 0x81, {}}},
                              {{kVideoPid, pesPacket(kVideoId, 3600, mpegSequenceHeader(true), true)},
                               {kAudioPid, pesPacket(0xBD, 7200, ac3Frame(), true)}});
   MemoryFile ac3(std::move(ts));
-  EXPECT_TRUE(analyzeMedia(ac3, kDelayMsec | kDelayPts | kDelaySamples).extraLines.empty());
+  EXPECT_TRUE(audioDelayLines(analyzeMedia(ac3, kDelayMsec | kDelayPts | kDelaySamples).audioDelay).empty());
 }
 
 // Without PES time stamps the pack clocks give the duration.

@@ -1,25 +1,23 @@
-// MPEG program streams (MPEG-1 and MPEG-2 packs): the elementary streams from
-// the PES packets at the head of the file (with the types the program stream
-// map gives), durations from the first and last PTS of each stream (tail
-// window), and the audio delay. A file cut from a longer recording is read
-// from its first whole pack.
+// MPEG program streams (MPEG-1 and MPEG-2 packs): the streams the system
+// header and the program stream map declare, their parameters from the PES
+// packets read from the first whole pack on until each declared stream has
+// shown itself (bounded by the pack clock), durations from the first and
+// last PTS of each stream (tail window), and the audio delay.
 #include <algorithm>
 
 #include "../Formats.h"
 #include "Pes.h"
 #include "ProgramStreamMap.h"
 #include "../codec/StartCodes.h"
+#include "HeadScan.h"
 #include "StreamTable.h"
 
 namespace qrn {
 
 namespace {
 
-// The head is scanned in steps of kScanStep bytes until every stream has
-// given its parameters (and, for video, its first group of pictures), at
-// most kHeadScanLimit bytes.
+// The step by which the search for the first pack of a cut file grows.
 constexpr size_t kScanStep = 16 * 1024;
-constexpr size_t kHeadScanLimit = kMaxHeadWindow;
 // A file cut from a longer recording: its first pack header may lie this far in.
 constexpr size_t kPackSearch = 64 * 1024;
 
@@ -34,6 +32,10 @@ constexpr size_t kMpeg1PackBytes = 12;
 constexpr size_t kMaxPackStuffing = 7;
 constexpr size_t kStartCodeBytes = 4;
 constexpr size_t kPesPrefixBytes = 6;
+// System header: rate bound and the bounds and flags after it, then one
+// 3-byte entry per stream, each opening with a set bit.
+constexpr size_t kSystemHeaderFixed = 6;
+constexpr size_t kSystemHeaderEntry = 3;
 constexpr uint32_t kPrivateKey = 0xBD00;
 // Sub-stream header bytes before the audio data in private stream 1.
 constexpr size_t kAc3SubHeader = 4;
@@ -44,6 +46,11 @@ constexpr uint32_t kLpcmBits[4] = {16, 20, 24, 0};
 struct PsState {
   StreamTable table;
   std::vector<MapEntry> map;  // from the program stream map, if any
+  std::vector<uint8_t> declared;  // audio, video and private stream 1 ids of the system header
+  ScanClock clock;
+  bool clockOut = false;       // the head scan ran kDeclaredWait of clock
+  size_t tracksSeen = 0;       // tracks when the clock last saw a new one
+  int64_t lastNewTrack = 0;    // clock elapsed then
   bool mpeg2 = false;
   bool sawPack = false;
   bool haveScr = false;
@@ -208,6 +215,19 @@ EsTrack* tailTrackFor(PsState& st, const PesHeader& pes, const uint8_t* payload,
   return t;
 }
 
+bool isAvId(uint8_t id) { return id >= 0xC0 && id <= 0xEF; }
+
+// The streams the system header lists: audio and video ids, and private
+// stream 1 (DVD audio and subpictures).
+void readSystemHeader(PsState& st, const uint8_t* p, size_t length) {
+  for (size_t i = kPesPrefixBytes + kSystemHeaderFixed;
+       length >= kSystemHeaderEntry && i <= length - kSystemHeaderEntry && (p[i] & 0x80); i += kSystemHeaderEntry) {
+    uint8_t id = p[i];
+    bool wanted = isAvId(id) || id == kPrivateStream1;
+    if (wanted && std::find(st.declared.begin(), st.declared.end(), id) == st.declared.end()) st.declared.push_back(id);
+  }
+}
+
 struct Walk {
   bool head;        // head: streams are created and their bytes kept; tail: time stamps only
   bool final;       // no more bytes will follow these
@@ -234,6 +254,7 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
     st.table.addTailPacket(*t, pes.hasPts, pes.pts, payloadSize - dataAt);
     return;
   }
+  if (pes.hasPts) st.clock.stamp(pes.pts);
   st.table.addPacket(*t, pes.hasPts, pes.pts, payloadSize - dataAt);
   st.table.addPayload(*t, payload + dataAt, payloadSize - dataAt, pes.hasPts, pes.pts);
 }
@@ -264,7 +285,16 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
         continue;
       }
       st.mpeg2 = st.mpeg2 || mpeg2;
+      st.clock.structure();
       int64_t scr = packScr(data + pos, mpeg2);
+      if (w.head) {
+        st.clock.clock(scr);
+        // Past the clock bound: the scan ends before this pack.
+        if (st.clock.elapsed() >= kDeclaredWait) {
+          st.clockOut = true;
+          return pos;
+        }
+      }
       if (!st.haveScr) st.firstScr = scr;
       st.lastScr = scr;
       st.haveScr = true;
@@ -280,19 +310,57 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
       if (w.atFileEnd) st.truncated = true;
       length = size - pos;
     }
-    if (code != kSystemHeader) takePacket(st, data + pos, length, w.head);
+    if (code == kSystemHeader) {
+      if (w.head) readSystemHeader(st, data + pos, length);
+    } else {
+      takePacket(st, data + pos, length, w.head);
+    }
     pos += length;
   }
   return pos;
 }
 
-// Every stream has given what the report needs, and every stream the map
-// names has appeared.
-bool headSettled(PsState& st) {
+// A private stream 1 audio sub-stream (AC-3, DTS, LPCM) has appeared: what
+// a system header's private stream 1 entry waits for, as its subpictures
+// come and go.
+bool privateAudioSeen(PsState& st) {
+  for (uint32_t sub = 0x80; sub <= 0xAF; ++sub)
+    if (st.table.find(kPrivateKey | sub)) return true;
+  return false;
+}
+
+// Every declared audio and video stream has appeared, and every stream seen
+// has given what the report needs; without declarations, no new stream
+// came for kQuietWait of clock. The clock bound ends the wait in any case.
+bool headDone(PsState& st) {
+  if (st.clockOut) return true;
+  int64_t now = st.clock.elapsed();
+  if (st.table.size() != st.tracksSeen) {
+    st.tracksSeen = st.table.size();
+    st.lastNewTrack = now;
+  }
   if (!st.table.allSettled()) return false;
-  for (const auto& e : st.map)
-    if (e.streamId >= 0xC0 && e.streamId <= 0xEF && !st.table.find(e.streamId)) return false;
-  return true;
+  bool declared = !st.declared.empty();
+  for (uint8_t id : st.declared)
+    if (id == kPrivateStream1 ? !privateAudioSeen(st) : !st.table.find(id)) return false;
+  for (const auto& e : st.map) {
+    if (!isAvId(e.streamId)) continue;
+    declared = true;
+    if (!st.table.find(e.streamId)) return false;
+  }
+  return declared || now - st.lastNewTrack >= kQuietWait;
+}
+
+// Declared audio and video streams that carried no data within the clock
+// bound are listed from their declaration.
+void addUnseen(PsState& st) {
+  std::vector<uint8_t> ids = st.declared;
+  for (const auto& e : st.map) ids.push_back(e.streamId);
+  for (uint8_t id : ids) {
+    if (!isAvId(id) || st.table.find(id)) continue;
+    EsTrack* t = addMpegTrack(st, id, id >= 0xE0);
+    if (t) t->unseen = true;
+  }
 }
 
 // Reads the tail back from the end in steps until every stream has a time
@@ -331,20 +399,16 @@ bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   }
 
   PsState st;
-  size_t pos = first, window = first + kScanStep, scanned = 0;
-  for (;;) {
-    const auto& head = src.head(window);
-    scanned = head.size();
-    bool atEnd = scanned >= src.size();
-    bool final = atEnd || scanned < window || scanned >= kHeadScanLimit;
-    size_t tracksBefore = st.table.size();
-    pos = walk(st, head.data(), head.size(), pos, Walk{true, final, atEnd});
-    // Without a map a stream may still turn up: wait for one quiet step.
-    bool quiet = !st.map.empty() || st.table.size() == tracksBefore;
-    if (final || (quiet && headSettled(st))) break;
-    window += kScanStep;
-  }
+  HeadScanResult scan = scanHead(
+      src, first, st.clock,
+      [&](const uint8_t* data, size_t size, bool final, bool fileEnd) {
+        return walk(st, data, size, 0, Walk{true, final, fileEnd});
+      },
+      [&] { return headDone(st); });
+  uint64_t scanned = scan.end;
   if (!st.sawPack) return false;
+  if (scan.stop != ScanStop::FileEnd) addUnseen(st);
+  noteScanStop(scan, info);
   st.table.endHead();
   if (src.size() > scanned) readTail(src, st, scanned);
   info.container = st.mpeg2 ? "MPEG-2 PS" : "MPEG-1 PS";

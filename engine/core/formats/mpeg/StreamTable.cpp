@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "../common/FrameSpacing.h"
-#include "AudioDelay.h"
+#include "HeadScan.h"
 #include "Pes.h"
 #include "StreamStart.h"
 
@@ -51,7 +51,10 @@ EsTrack* StreamTable::find(uint32_t key) {
 }
 
 EsTrack* StreamTable::add(uint32_t key, EsCodec codec) {
-  if (tracks_.size() >= kMaxTracks) return nullptr;
+  if (tracks_.size() >= kMaxTracks) {
+    full_ = true;
+    return nullptr;
+  }
   tracks_.emplace_back();
   EsTrack& t = tracks_.back();
   t.key = key;
@@ -117,11 +120,11 @@ void StreamTable::clearTail() {
 bool StreamTable::isSettled(EsTrack& t) {
   if (t.settled) return true;
   if (t.codec == EsCodec::Unknown) {
-    // Named streams (subtitles need nothing more; DTS its time stamp) and
-    // private data that is decided by its first packet.
-    if (t.info.codec.empty()) t.settled = t.started;
-    else t.settled = t.info.kind == StreamKind::Subtitle || t.hasPts;
-    return t.settled;
+    // Private data that only its content can name waits for its first
+    // packet; named audio (DTS) for its time stamp; subtitles and teletext
+    // come and go, and are never waited for.
+    if (t.info.codec.empty()) return t.settled = t.started;
+    return t.settled = t.info.kind != StreamKind::Audio || t.hasPts;
   }
   if (!t.hasPts) return false;
   if (isAudioCodec(t.codec)) {
@@ -144,7 +147,7 @@ bool StreamTable::isSettled(EsTrack& t) {
 bool StreamTable::allSettled() {
   if (tracks_.empty()) return false;
   bool all = true;
-  for (auto& t : tracks_) all = isSettled(t) && all;
+  for (auto& t : tracks_) all = (!t.listed || isSettled(t)) && all;
   return all;
 }
 
@@ -168,7 +171,9 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
   const EsTrack* video = nullptr;
   uint32_t audioRate = 0;
   int64_t videoStart = 0;
+  if (full_) noteLeftOut(info, "elementary streams after the first " + std::to_string(kMaxTracks));
   for (auto& t : tracks_) {
+    if (!t.listed) continue;
     StreamInfo s = t.info;
     uint32_t frameSamples = probeElementaryStream(t.codec, t.head.data(), t.head.size(), s);
     if (s.codec.empty()) continue;
@@ -213,10 +218,16 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
       videoStart = t.gop.known() ? t.gop.earliestPts() : (reference_ + headMin + kPtsWrap) % kPtsWrap;
     }
     info.streams.push_back(s);
+    if (t.unseen)
+      noteLeftOut(info, "the parameters of stream " + std::to_string(info.streams.size()) +
+                            ", which carries no data in the first " + std::to_string(kDeclaredWait / kPtsClock) +
+                            " s");
   }
   if (any && end > start) info.duration = double(end - start) / kPtsClock;
 
-  if (audio && video) appendDelayLines(ptsDifference(videoStart, audio->firstPts), audioRate, flags, info.extraLines);
+  constexpr uint32_t kDelayUnits = kDelayMsec | kDelayPts | kDelaySamples;
+  if (audio && video && (flags & kDelayUnits))
+    info.audioDelay = AudioDelay{flags & kDelayUnits, ptsDifference(videoStart, audio->firstPts), audioRate};
 }
 
 }  // namespace qrn

@@ -14,8 +14,9 @@
 
 namespace qrn {
 
-// Elementary streams kept per file; more are ignored.
-constexpr size_t kMaxTracks = 32;
+// Elementary streams kept per file (every program of a multiplex together);
+// more are left out, and the report says so.
+constexpr size_t kMaxTracks = 256;
 // Time stamps kept per stream to find the frame spacing.
 constexpr size_t kSpacingSamples = 32;
 // Bytes of each elementary stream kept for probing its parameters.
@@ -55,6 +56,8 @@ struct EsTrack {
   uint64_t lastPayload = 0;    // bytes since the last PES time stamp (LPCM duration)
   TailStamps tail;
   GopTracker gop;
+  bool listed = true;          // in the program reported (a multiplex carries several)
+  bool unseen = false;         // declared, but no data came within the head scan's clock bound
 };
 
 class StreamTable {
@@ -76,9 +79,12 @@ class StreamTable {
   void addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes);
   // Forgets what earlier walks of the tail found (before walking a larger one).
   void clearTail();
-  // True once every track is settled: the head gave its parameters, a time
-  // stamp and, for video, the start of its first group of pictures.
+  // True once every listed track is settled: the head gave its parameters,
+  // a time stamp and, for video, the start of its first group of pictures.
+  // Subtitles and data are never waited for.
   bool allSettled();
+  // Every track, for the parser to mark which are listed.
+  std::vector<EsTrack>& tracks() { return tracks_; }
   // True when every track with a time stamp in the head has one in the tail.
   bool tailComplete() const;
   // The head scan is over: decides what waited for more bytes.
@@ -90,6 +96,7 @@ class StreamTable {
   bool isSettled(EsTrack& t);
 
   std::vector<EsTrack> tracks_;
+  bool full_ = false;          // a track was refused at kMaxTracks
   bool haveReference_ = false;
   int64_t reference_ = 0;
 };

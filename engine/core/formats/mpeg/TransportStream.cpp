@@ -1,12 +1,17 @@
 // MPEG transport streams (188-byte packets, and 192-byte M2TS packets with a
-// 4-byte time code first): PAT and PMT for the streams, their types and
-// languages, the streams' first bytes for parameters, PTS from the head and
-// the tail for durations, and the audio delay. A file cut from a longer
-// recording is read from its first run of whole packets.
+// 4-byte time code first): the PAT and every PMT, wherever they first come;
+// the first program with video is reported with every stream its PMT
+// declares, their types and languages; the streams' first bytes for
+// parameters, read until each declared audio and video stream has shown
+// them (bounded by the PCR); PTS from the head and the tail for durations,
+// and the audio delay. A file cut from a longer recording is read from its
+// first run of whole packets.
 #include <algorithm>
+#include <map>
 
 #include "../Formats.h"
 #include "Pes.h"
+#include "HeadScan.h"
 #include "StreamTable.h"
 #include "StreamTypes.h"
 
@@ -14,10 +19,6 @@ namespace qrn {
 
 namespace {
 
-// The head is scanned in steps of kScanStep bytes until every stream of the
-// PMT has given its parameters, at most kHeadScanLimit bytes.
-constexpr size_t kScanStep = 16 * 1024;
-constexpr size_t kHeadScanLimit = kMaxHeadWindow;
 // A file cut from a longer recording: its first whole packet may lie this far in.
 constexpr size_t kSyncSearch = 8 * 1024;
 
@@ -33,7 +34,6 @@ constexpr uint16_t kPatPid = 0;
 constexpr uint16_t kNullPid = 0x1FFF;
 constexpr uint8_t kPatTable = 0x00;
 constexpr uint8_t kPmtTable = 0x02;
-constexpr size_t kMaxPmtPids = 16;
 constexpr size_t kSectionHeader = 8;
 constexpr size_t kCrcBytes = 4;
 // A PES header with all its optional fields fits in this many bytes (9 fixed,
@@ -47,15 +47,23 @@ struct SectionBuffer {
   std::vector<uint8_t> bytes;   // from its table id on
 };
 
+// A program of the PAT (one PAT section holds at most 253 of them).
+struct Program {
+  uint16_t pmtPid = 0;
+  bool read = false;            // its PMT was read
+  bool video = false;           // the PMT declares a video stream
+  std::vector<uint16_t> pids;   // of its elementary streams
+};
+
 struct TsState {
   StreamTable table;
-  uint16_t pmtPids[kMaxPmtPids] = {};
-  bool pmtRead[kMaxPmtPids] = {};
-  SectionBuffer sections[kMaxPmtPids + 1];  // the PAT's, then each PMT's
-  size_t pmtCount = 0;
+  std::vector<Program> programs;  // in PAT order
+  std::map<uint16_t, SectionBuffer> sections;  // the PAT's and each PMT's, by PID
   bool hdmv = false;            // Blu-ray stream types apply
   bool havePcr = false;
   int64_t firstPcr = 0, lastPcr = 0;
+  ScanClock clock;
+  bool clockOut = false;        // the head scan ran kDeclaredWait of clock
 };
 
 struct Sync {
@@ -104,18 +112,20 @@ void readPat(TsState& st, const uint8_t* p, size_t n) {
     uint16_t pid = uint16_t((body[i + 2] & 0x1F) << 8 | body[i + 3]);
     if (program == 0) continue;  // the network PID
     bool known = false;
-    for (size_t k = 0; k < st.pmtCount; ++k) known = known || st.pmtPids[k] == pid;
-    if (!known && st.pmtCount < kMaxPmtPids) st.pmtPids[st.pmtCount++] = pid;
+    for (const auto& p : st.programs) known = known || p.pmtPid == pid;
+    if (known) continue;
+    st.programs.emplace_back();
+    st.programs.back().pmtPid = pid;
   }
 }
 
-void readPmt(TsState& st, size_t index, const uint8_t* p, size_t n) {
+void readPmt(TsState& st, Program& program, const uint8_t* p, size_t n) {
   const uint8_t* body;
   size_t size;
-  if (!sectionBody(p, n, kPmtTable, body, size) || size < 4) return;
+  if (program.read || !sectionBody(p, n, kPmtTable, body, size) || size < 4) return;
   size_t infoLength = size_t(body[2] & 0x0F) << 8 | body[3];
   if (infoLength > size - 4) return;
-  st.pmtRead[index] = true;
+  program.read = true;
   if (hasRegistration(body + 4, infoLength, "HDMV")) st.hdmv = true;
   for (size_t i = 4 + infoLength; size >= 5 && i <= size - 5;) {
     uint8_t type = body[i];
@@ -125,18 +135,22 @@ void readPmt(TsState& st, size_t index, const uint8_t* p, size_t n) {
     EsDescription d = describeStream(type, body + i + 5, esInfo, st.hdmv);
     // Private PES data without a telling descriptor is kept and decided by
     // its PES stream id and first bytes.
-    if ((d.codec != EsCodec::Unknown || d.name || type == kPrivatePesType) && !st.table.find(pid)) {
-      EsTrack* t = st.table.add(pid, d.codec);
-      if (t && d.name) t->info.kind = d.kind, t->info.codec = d.name;
-      if (t) t->info.language = d.language;
+    if (d.codec != EsCodec::Unknown || d.name || type == kPrivatePesType) {
+      program.pids.push_back(pid);
+      program.video = program.video || isVideoCodec(d.codec) || (d.name && d.kind == StreamKind::Video);
+      if (!st.table.find(pid)) {
+        EsTrack* t = st.table.add(pid, d.codec);
+        if (t && d.name) t->info.kind = d.kind, t->info.codec = d.name;
+        if (t) t->info.language = d.language;
+      }
     }
     i += 5 + esInfo;
   }
 }
 
 // Collects a PAT or PMT section over as many packets as it spans.
-void takeSection(TsState& st, size_t index, const uint8_t* payload, size_t n, bool unitStart) {
-  SectionBuffer& s = st.sections[index];
+void takeSection(TsState& st, uint16_t pid, const uint8_t* payload, size_t n, bool unitStart) {
+  SectionBuffer& s = st.sections[pid];
   if (unitStart) {
     // The pointer field says where the section starts.
     if (n < 1 || payload[0] > n - 1) {
@@ -156,8 +170,13 @@ void takeSection(TsState& st, size_t index, const uint8_t* payload, size_t n, bo
   }
   if (s.bytes.size() < total) return;
   s.open = false;
-  if (index == 0) readPat(st, s.bytes.data(), total);
-  else readPmt(st, index - 1, s.bytes.data(), total);
+  if (pid == kPatPid) {
+    readPat(st, s.bytes.data(), total);
+    return;
+  }
+  // A PID may carry the PMTs of several programs, told apart by number.
+  for (auto& program : st.programs)
+    if (program.pmtPid == pid) readPmt(st, program, s.bytes.data(), total);
 }
 
 EsCodec codecFromContent(uint8_t streamId, const uint8_t* data, size_t size) {
@@ -168,12 +187,12 @@ EsCodec codecFromContent(uint8_t streamId, const uint8_t* data, size_t size) {
   return EsCodec::Unknown;
 }
 
-// Index of pid's section buffer (0 = PAT, k + 1 = k-th PMT); -1 for others.
-int sectionIndex(const TsState& st, uint16_t pid) {
-  if (pid == kPatPid) return 0;
-  for (size_t k = 0; k < st.pmtCount; ++k)
-    if (st.pmtPids[k] == pid) return static_cast<int>(k + 1);
-  return -1;
+// True for the PIDs of the PAT and the PMTs.
+bool isTablePid(const TsState& st, uint16_t pid) {
+  if (pid == kPatPid) return true;
+  for (const auto& p : st.programs)
+    if (p.pmtPid == pid) return true;
+  return false;
 }
 
 // Walks whole packets from pos; in the head tables are read and stream bytes
@@ -184,6 +203,7 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
     const uint8_t* p = data + pos + prefix;
     // A lost sync byte or the transport error bit: skip the packet.
     if (p[0] != kSyncByte || (p[1] & 0x80)) continue;
+    st.clock.structure();
     uint16_t pid = uint16_t((p[1] & 0x1F) << 8 | p[2]);
     bool unitStart = p[1] & 0x40;
     uint8_t control = p[3] >> 4 & 3;
@@ -197,15 +217,22 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
         if (!st.havePcr) st.firstPcr = pcr;
         st.lastPcr = pcr;
         st.havePcr = true;
+        if (head) {
+          st.clock.clock(pcr);
+          // Past the clock bound: the scan ends before this packet.
+          if (st.clock.elapsed() >= kDeclaredWait) {
+            st.clockOut = true;
+            return pos;
+          }
+        }
       }
       at = 5 + afLength;
     }
     if (!(control & 1) || pid == kNullPid || at >= kTsPacket) continue;
     const uint8_t* payload = p + at;
     size_t n = kTsPacket - at;
-    int section = head ? sectionIndex(st, pid) : -1;
-    if (section >= 0) {
-      takeSection(st, static_cast<size_t>(section), payload, n, unitStart);
+    if (head && isTablePid(st, pid)) {
+      takeSection(st, pid, payload, n, unitStart);
       continue;
     }
     EsTrack* t = st.table.find(pid);
@@ -241,6 +268,7 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
       continue;
     }
     t->started = true;
+    if (pes.hasPts) st.clock.stamp(pes.pts);
     if (t->codec == EsCodec::Unknown && t->info.codec.empty())
       t->codec = codecFromContent(pes.streamId, data, dataSize);
     st.table.addPacket(*t, pes.hasPts, pes.pts, dataSize);
@@ -249,18 +277,45 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
   return pos;
 }
 
-bool headSettled(TsState& st) {
-  if (st.pmtCount == 0) return false;
-  for (size_t k = 0; k < st.pmtCount; ++k)
-    if (!st.pmtRead[k]) return false;
+// The program reported: the first in PAT order whose PMT declares video,
+// once the PMTs before it are read; the first read one when none has video
+// (final: the scan is over, unread PMTs are passed by). Null while undecided.
+const Program* chosenProgram(const TsState& st, bool final) {
+  const Program* first = nullptr;
+  for (const auto& p : st.programs) {
+    if (!p.read) {
+      if (!final) return nullptr;
+      continue;
+    }
+    if (p.video) return &p;
+    if (!first) first = &p;
+  }
+  return first;
+}
+
+// Lists the tracks of the chosen program only.
+void listProgram(TsState& st, const Program& program) {
+  for (auto& t : st.table.tracks())
+    t.listed = std::find(program.pids.begin(), program.pids.end(), t.key) != program.pids.end();
+}
+
+// Every stream of the chosen program has given its parameters, or the clock
+// bound ran out.
+bool headDone(TsState& st) {
+  if (st.clockOut) return true;
+  const Program* program = chosenProgram(st, false);
+  if (!program) return false;
+  listProgram(st, *program);
   return st.table.allSettled();
 }
 
-// True when the data (ending at the end of the file) ends inside a packet:
-// what follows the last whole packet opens like one.
-bool endsInPacket(const uint8_t* data, size_t size, Sync sync) {
+// True when the data (ending at the end of the file, dataAt the offset of
+// its first byte where sync.offset counts from) ends inside a packet: what
+// follows the last whole packet opens like one.
+bool endsInPacket(const uint8_t* data, size_t size, uint64_t dataAt, Sync sync) {
   size_t prefix = sync.packetSize == kM2tsPacket ? kM2tsPrefix : 0;
-  size_t rest = (size - sync.offset) % sync.packetSize;
+  size_t rest = static_cast<size_t>((dataAt + size - sync.offset) % sync.packetSize);
+  if (rest > size) return false;
   if (rest == 0) return false;
   return rest <= prefix || data[size - rest + prefix] == kSyncByte;
 }
@@ -276,7 +331,7 @@ void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize
     if (sync.packetSize != packetSize) return false;
     st.table.clearTail();
     walk(st, tail, size, sync.offset, sync, false);
-    truncated = endsInPacket(tail, size, sync);
+    truncated = endsInPacket(tail, size, 0, sync);
     return st.table.tailComplete();
   });
 }
@@ -289,23 +344,29 @@ bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   if (!sync.packetSize) return false;
   TsState st;
   st.hdmv = sync.packetSize == kM2tsPacket;
-  size_t pos = sync.offset, window = sync.offset + kScanStep, scanned = 0;
-  for (;;) {
-    const auto& head = src.head(window);
-    scanned = head.size();
-    pos = walk(st, head.data(), head.size(), pos, sync, true);
-    bool final = scanned >= src.size() || scanned < window || scanned >= kHeadScanLimit;
-    if (final || headSettled(st)) break;
-    window += kScanStep;
+  HeadScanResult scan = scanHead(
+      src, sync.offset, st.clock,
+      [&](const uint8_t* data, size_t size, bool, bool) { return walk(st, data, size, 0, sync, true); },
+      [&] { return headDone(st); });
+  uint64_t scanned = scan.end;
+  const Program* program = chosenProgram(st, true);
+  if (!program) return false;
+  listProgram(st, *program);
+  // Declared audio and video that showed nothing within the clock bound.
+  for (auto& t : st.table.tracks()) {
+    bool av = t.codec != EsCodec::Unknown || t.info.kind == StreamKind::Audio || t.info.kind == StreamKind::Video;
+    t.unseen = t.listed && av && !t.hasPts && scan.stop != ScanStop::FileEnd;
   }
-  if (st.pmtCount == 0) return false;
+  noteScanStop(scan, info);
   st.table.endHead();
   bool truncated = false;
-  if (src.size() > scanned) {
+  // Less than a packet left: the head scan saw the end of the file.
+  if (src.size() - scanned >= sync.packetSize) {
     readTail(src, st, scanned, sync.packetSize, truncated);
   } else {
-    const auto& head = src.head(scanned);
-    truncated = endsInPacket(head.data(), head.size(), sync);
+    uint64_t lastAt = src.size() - std::min<uint64_t>(src.size(), kM2tsPacket);
+    std::vector<uint8_t> last = src.read(lastAt, kM2tsPacket);
+    truncated = endsInPacket(last.data(), last.size(), lastAt, sync);
   }
   info.container = sync.packetSize == kM2tsPacket ? "M2TS" : "MPEG-TS";
   info.truncated = truncated;
