@@ -15,7 +15,9 @@
 // stream's language must be ffprobe's where it gives one other than "und".
 // ffprobe's ";" between a field's values is our "; ".
 // Every file, however large, is analysed with at most kMostBytesRead bytes
-// read; large fixtures built at test time (QRN_LARGE_MEDIA_DIR) run too.
+// read, MPEG program and transport streams (read by their clock) with at most
+// kMostStreamBytesRead; large fixtures built at test time
+// (QRN_LARGE_MEDIA_DIR) run too.
 // Optional <name>.delay holds "ms=", "pts=" and "samples=" lines: the audio
 // delay that flag bits 1, 2 and 4 must each print (as a number in one line).
 // Damaged copies, named truncated-*, garbage-*, corrupted-* or crash-*, only
@@ -88,7 +90,7 @@ const NameMap kCodecs[] = {
     {"mp1", {"MP1"}}, {"mp2", {"MP2", "MPEG-1 Audio Layer II", "MPEG-2 Audio Layer II"}},
     {"mp3", {"MP3", "MPEG-1 Audio Layer III", "MPEG-2 Audio Layer III"}},
     {"flac", {"FLAC"}}, {"vorbis", {"Vorbis"}}, {"opus", {"Opus"}}, {"wavpack", {"WavPack"}},
-    {"aac", {"AAC"}}, {"ac3", {"AC-3"}}, {"eac3", {"E-AC-3"}}, {"dts", {"DTS"}},
+    {"aac", {"AAC"}}, {"aac_latm", {"AAC", "HE-AAC"}}, {"ac3", {"AC-3"}}, {"eac3", {"E-AC-3"}}, {"dts", {"DTS"}},
     {"mpeg1video", {"MPEG-1 Video"}}, {"mpeg2video", {"MPEG-2 Video"}},
     {"mpeg4", {"MPEG-4 Visual"}}, {"h264", {"H.264", "AVC"}}, {"hevc", {"HEVC", "H.265"}},
     {"mjpeg", {"MJPEG"}}, {"vp8", {"VP8"}}, {"vp9", {"VP9"}}, {"av1", {"AV1"}},
@@ -124,6 +126,10 @@ const struct {
 
 // What one analysis may read of any file.
 constexpr uint64_t kMostBytesRead = 1024 * 1024;
+// What it may read of a program or transport stream, whose audio may start
+// seconds after its video: 2 s of a 20 Mb/s recording and its tail, what
+// ffprobe reads of such files (5 to 6 MB).
+constexpr uint64_t kMostStreamBytesRead = 6 * 1024 * 1024;
 
 Fields readFlat(const std::string& path) {
   Fields fields;
@@ -216,7 +222,8 @@ TEST_P(Conformance, MatchesFfprobe) {
   MediaInfo info = analyze(path, wavPack ? kWavPackMetaSeek : 0, &bytesRead);
   std::string text = fitLines(formatLines(info), [](const std::string& s) { return s; });
   EXPECT_LE(text.size(), kTextBudget);
-  EXPECT_LE(bytesRead, kMostBytesRead);
+  bool stream = info.container.rfind("MPEG-", 0) == 0 || info.container == "M2TS";
+  EXPECT_LE(bytesRead, stream ? kMostStreamBytesRead : kMostBytesRead);
   if (isDamaged(name)) return;
 
   Fields f = readFlat(path + ".ffprobe");

@@ -10,7 +10,11 @@
 namespace qrn {
 
 // What the container says a stream holds.
-enum class EsCodec { Unknown, MpegVideo, H264, Hevc, MpegAudio, Aac, Ac3, Eac3, Lpcm };
+// Aac is ADTS; Latm is AAC in LATM/LOAS.
+enum class EsCodec { Unknown, MpegVideo, H264, Hevc, MpegAudio, Aac, Latm, Ac3, Eac3, Lpcm };
+
+// True for the audio codecs above.
+bool isAudioCodec(EsCodec codec);
 
 // True for the video codecs above.
 bool isVideoCodec(EsCodec codec);

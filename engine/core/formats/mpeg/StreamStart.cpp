@@ -1,5 +1,6 @@
 #include "StreamStart.h"
 
+#include "../codec/AdtsHeader.h"
 #include "../codec/MpegAudioHeader.h"
 #include "../codec/H264Sps.h"
 #include "../codec/StartCodes.h"
@@ -14,7 +15,6 @@ constexpr uint8_t kH264Sps = 7;
 constexpr uint8_t kH264Pps = 8;
 constexpr uint8_t kHevcVps = 32;
 constexpr uint8_t kHevcSps = 33;
-constexpr size_t kAdtsHeaderBytes = 7;
 // H.264 profiles an SPS may name; a byte outside these is not an SPS.
 constexpr uint8_t kH264Profiles[] = {66, 77, 88, 100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
 
@@ -91,15 +91,10 @@ VideoStart findVideoStart(const uint8_t* data, size_t size, EsCodec codec, bool 
 EsCodec sniffAudioCodec(const uint8_t* data, size_t size) {
   MpegAudioHeader mpeg;
   size_t mpegAt = findMpegAudioFrame(data, size, 0, mpeg);
-  for (size_t i = 0; size >= kAdtsHeaderBytes && i <= size - kAdtsHeaderBytes && i < mpegAt; ++i) {
-    // ADTS: twelve sync bits, then layer 00, which MPEG audio never uses.
-    if (data[i] != 0xFF || (data[i + 1] & 0xF6) != 0xF0) continue;
-    size_t length = size_t(data[i + 3] & 3) << 11 | size_t(data[i + 4]) << 3 | data[i + 5] >> 5;
-    if (length < kAdtsHeaderBytes) continue;
-    // The next frame's sync where this one ends, when the data reaches it.
-    if (length <= size - i - 2 && (data[i + length] != 0xFF || (data[i + length + 1] & 0xF6) != 0xF0)) continue;
+  // ADTS: a frame followed by the next one where the data reaches it.
+  AudioFrame adts;
+  if (findAudioFrame(data, mpegAt, 0, {readAdtsFrame, kAdtsHeaderBytes}, adts, 1, true) < mpegAt)
     return EsCodec::Aac;
-  }
   return mpegAt < size ? EsCodec::MpegAudio : EsCodec::Unknown;
 }
 

@@ -11,11 +11,6 @@ namespace qrn {
 
 namespace {
 
-bool isAudioCodec(EsCodec c) {
-  return c == EsCodec::MpegAudio || c == EsCodec::Aac || c == EsCodec::Ac3 || c == EsCodec::Eac3 ||
-         c == EsCodec::Lpcm;
-}
-
 // A program stream's audio without a stream map: MPEG audio or ADTS.
 void decideAudio(EsTrack& t) {
   if (!t.sniff || t.codec != EsCodec::MpegAudio) return;

@@ -42,6 +42,7 @@ EsDescription byType(uint8_t type, bool hdmv) {
     case 0x01: case 0x02: return byCodec(EsCodec::MpegVideo);
     case 0x03: case 0x04: return byCodec(EsCodec::MpegAudio);
     case 0x0F: return byCodec(EsCodec::Aac);
+    case 0x11: return byCodec(EsCodec::Latm);
     case 0x10: return named(kMpeg4VisualName, StreamKind::Video);
     case 0x1B: return byCodec(EsCodec::H264);
     case 0x24: return byCodec(EsCodec::Hevc);
