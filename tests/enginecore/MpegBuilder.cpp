@@ -120,6 +120,16 @@ Bytes programStreamMap(const std::vector<MapStream>& streams) {
   return p;
 }
 
+Bytes systemHeader(const std::vector<uint8_t>& streamIds) {
+  // Rate bound, audio and video bounds and flags, then an entry per stream:
+  // its id and its buffer bound (scale 1, 232 KiB).
+  Bytes body{0x80, 0x01, 0x01, 0x04, 0xE1, 0xFF};
+  for (uint8_t id : streamIds) append(body, {id, 0xE0, 0xE8});
+  Bytes b{0, 0, 1, 0xBB, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+  append(b, body);
+  return b;
+}
+
 Bytes packHeader(bool mpeg2, int64_t scr) {
   if (mpeg2) {
     return {0, 0, 1, 0xBA,

@@ -29,6 +29,8 @@ Bytes programStreamMap(const std::vector<MapStream>& streams);
 
 // A PES packet; pts < 0 leaves the time stamp out.
 Bytes pesPacket(uint8_t streamId, int64_t pts, const Bytes& payload, bool mpeg2);
+// A system header listing the given stream ids.
+Bytes systemHeader(const std::vector<uint8_t>& streamIds);
 // A pack header (MPEG-2 or MPEG-1 syntax); scr in 90 kHz ticks.
 Bytes packHeader(bool mpeg2, int64_t scr = 0);
 

@@ -8,6 +8,7 @@
 #include "PieceFile.h"
 #include "core/Analyze.h"
 #include "core/formats/mpeg/GopTracker.h"
+#include "core/formats/mpeg/Pes.h"
 #include "core/formats/mpeg/StreamStart.h"
 
 namespace qrn::test {
@@ -334,6 +335,97 @@ TEST(MpegReads, LargeStreamsReadTheirHeadAndTailOnly) {
       EXPECT_EQ(info.streams[i].sampleRate, expected.streams[i].sampleRate);
       EXPECT_EQ(info.streams[i].language, expected.streams[i].language);
     }
+  }
+}
+
+// Video every 0.2 s for 12 s, a first audio stream from 0.5 s and a second
+// one from `secondAt` (90 kHz ticks), every stream declared (system header
+// or PMT); a transport stream without PCR runs on its time stamps.
+Bytes lateSecondAudio(bool ts, int64_t secondAt) {
+  constexpr uint8_t kSecondId = 0xC1;
+  constexpr uint16_t kSecondPid = 0x103;
+  constexpr int64_t kStep = 18000;
+  Bytes ps = join({packHeader(true, 0), systemHeader({kVideoId, kAudioId, kSecondId})});
+  std::vector<TsPes> units;
+  auto put = [&](uint16_t pid, uint8_t id, int64_t pts, const Bytes& payload) {
+    Bytes pes = pesPacket(id, pts, payload, true);
+    if (ts) units.push_back({pid, pes});
+    else add(ps, join({packHeader(true, pts), pes}));
+  };
+  for (int64_t t = 0; t <= 12 * kPtsClock; t += kStep) {
+    Bytes picture = t == 0 ? join({mpegSequenceHeader(true), mpegGroupHeader(), mpegPicture()}) : mpegPicture();
+    put(kVideoPid, kVideoId, t, picture);
+    if (t >= kPtsClock / 2) put(kAudioPid, kAudioId, t, mp2Frames(1));
+    if (t >= secondAt) put(kSecondPid, kSecondId, t, mp2Frames(1));
+  }
+  if (!ts) return ps;
+  return transportStream({{kVideoPid, 0x02, {}}, {kAudioPid, 0x03, {}}, {kSecondPid, 0x03, {}}}, units);
+}
+
+// A declared audio stream whose data starts within 10 s of clock is found;
+// one that starts later is listed from its declaration, with a note.
+TEST(MpegClockBound, DeclaredStreamsAreWaitedForTenSecondsOfClock) {
+  const struct {
+    const char* name;
+    bool ts;
+    int64_t secondAt;
+    bool found;
+  } cases[] = {{"PS, at 9 s", false, 9 * kPtsClock, true},
+               {"PS, at 11 s", false, 11 * kPtsClock, false},
+               {"TS, at 9 s", true, 9 * kPtsClock, true},
+               {"TS, at 11 s", true, 11 * kPtsClock, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file(lateSecondAudio(c.ts, c.secondAt));
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_EQ(info.streams.size(), 3u);
+    EXPECT_EQ(info.streams[1].sampleRate, 48000u);
+    EXPECT_EQ(info.streams[2].kind, StreamKind::Audio);
+    EXPECT_EQ(info.streams[2].sampleRate, c.found ? 48000u : 0u);
+    std::vector<std::string> notes;
+    if (!c.found) notes.push_back("the parameters of stream 3, which carries no data in the first 10 s");
+    EXPECT_EQ(info.leftOut, notes);
+  }
+}
+
+// The PAT and PMT first met past the old 512 KiB window (a capture that
+// starts with other traffic) still make the stream a transport stream.
+TEST(MpegTs, TablesFoundFarIn) {
+  Bytes filler;
+  constexpr size_t kFillerPackets = 4000;  // about 750 KB of null packets
+  for (size_t i = 0; i < kFillerPackets; ++i) {
+    Bytes packet(188, 0xFF);
+    packet[0] = 0x47, packet[1] = 0x1F, packet[2] = 0xFF, packet[3] = 0x10;
+    add(filler, packet);
+  }
+  Bytes audio = pesPacket(kAudioId, 9000, mp2Frames(2), true);
+  MemoryFile file(join({filler, transport(cutVideo(true), audio)}));
+  MediaInfo info = analyzeMedia(file, 0);
+  ASSERT_TRUE(info.recognised);
+  EXPECT_EQ(info.container, "MPEG-TS");
+  ASSERT_EQ(info.streams.size(), 2u);
+  EXPECT_EQ(info.streams[1].sampleRate, 48000u);
+}
+
+// A stream followed by bytes that are no packets, while a declared stream
+// is still awaited: the scan stops within its byte bound and says so.
+TEST(MpegGarbage, ScanStopsWithinItsByteBound) {
+  constexpr size_t kGarbage = 6 * 1024 * 1024;
+  constexpr uint64_t kMostRead = 2 * 1024 * 1024 + 512 * 1024;
+  Bytes audio = pesPacket(kAudioId, 9000, mp2Frames(2), true);
+  Bytes ps = join({packHeader(true, 0), systemHeader({kVideoId, kAudioId, 0xC1}), programStream(cutVideo(true), audio)});
+  std::vector<TsPes> units;
+  for (const auto& v : cutVideo(true)) units.push_back({kVideoPid, v});
+  Bytes ts = transportStream({{kVideoPid, 0x02, {}}, {kAudioPid, 0x03, {}}}, units);
+  for (const Bytes* stream : {&ps, &ts}) {
+    SCOPED_TRACE(stream == &ps ? "PS" : "TS");
+    PieceFile file({{0, *stream}}, stream->size() + kGarbage);
+    MediaInfo info = analyzeMedia(file, 0);
+    ASSERT_TRUE(info.recognised);
+    EXPECT_LE(file.total(), kMostRead);
+    bool said = false;
+    for (const auto& what : info.leftOut) said = said || what.find("hold no packet") != std::string::npos;
+    EXPECT_TRUE(said);
   }
 }
 

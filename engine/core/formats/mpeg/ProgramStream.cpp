@@ -384,8 +384,7 @@ bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   if (probe.size() < kStartCodeBytes) return false;
   size_t first = 0;
   bool mpeg2;
-  if (!startCodeAt(probe.data(), probe.size(), 0) || probe[3] != kPackStart ||
-      packLength(probe.data(), probe.size(), 0, mpeg2) == 0) {
+  if (!mpegPsSignature(probe.data(), probe.size()) || packLength(probe.data(), probe.size(), 0, mpeg2) == 0) {
     // Cut from a longer recording: resynchronise on the next pack header.
     if (!looksLikeProgramStream(probe.data(), probe.size())) return false;
     size_t window = kProbeWindow;

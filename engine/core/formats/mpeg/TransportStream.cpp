@@ -267,8 +267,15 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
       st.table.addTailPacket(*t, pes.hasPts, pes.pts, dataSize);
       continue;
     }
+    if (pes.hasPts) {
+      st.clock.stamp(pes.pts);
+      // Without PCR the time stamps are the clock, and bound the scan alike.
+      if (st.clock.elapsed() >= kDeclaredWait) {
+        st.clockOut = true;
+        return pos;
+      }
+    }
     t->started = true;
-    if (pes.hasPts) st.clock.stamp(pes.pts);
     if (t->codec == EsCodec::Unknown && t->info.codec.empty())
       t->codec = codecFromContent(pes.streamId, data, dataSize);
     st.table.addPacket(*t, pes.hasPts, pes.pts, dataSize);
