@@ -66,3 +66,15 @@ cp ts-mp2-jpn-eac3-eng-dvbsub-fre.ts garbage-ts-pmt-ff.ts
 # The PMT follows the PAT in the first packets: overwrite its descriptors.
 printf '\xff%.0s' $(seq 1 60) | dd of=garbage-ts-pmt-ff.ts bs=1 seek=$((188 + 20)) conv=notrunc status=none
 ffprobe -v error -show_format -show_streams -of flat garbage-ts-pmt-ff.ts > garbage-ts-pmt-ff.ts.ffprobe 2>/dev/null || true
+
+# Broadcast shapes, small: AAC in LATM with the audio 0.5 s late (transport
+# stream), AC-3 0.7 s late in a VOB whose system header lists both streams;
+# and damaged copies: the system header overwritten, the LATM stream cut.
+ffmpeg -v error -y $(video 2) -itsoffset 0.5 $(tone 48000 1.5) -map 0:v -map 1:a -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p -c:a aac -b:a 64k -ac 2 -mpegts_flags latm "${exact[@]}" -f mpegts ts-h264-latm-500ms-late.ts
+probe ts-h264-latm-500ms-late.ts
+ffmpeg -v error -y $(video 2) -itsoffset 0.7 $(tone 48000 1.3) -map 0:v -map 1:a -c:v mpeg2video -b:v 150k \
+  -c:a ac3 -b:a 96k -ac 2 "${exact[@]}" -f vob ps2-mpeg2-ac3-700ms-late.vob
+probe ps2-mpeg2-ac3-700ms-late.vob
+fill ps2-mpeg2-ac3-700ms-late.vob garbage-ps2-system-header-ff.vob 20 12
+cut ts-h264-latm-500ms-late.ts truncated-ts-latm-mid-packet.ts 30001
