@@ -33,7 +33,7 @@ constexpr uint64_t kStillClockBytes = 8 * 1024 * 1024;
 // Bytes read without a valid pack or packet before the scan gives up: no
 // packet of a program stream is longer than 64 KiB, and a transport stream
 // is all packets (garbage, zeros, damage).
-constexpr uint64_t kNoStructureBytes = 1024 * 1024;
+constexpr uint64_t kNoStructureBytes = 512 * 1024;
 
 enum class ScanStop {
   Done,        // the parser has what it waits for (or its clock bound ran out)

@@ -11,6 +11,7 @@
 #include "../codec/StartCodes.h"
 #include "HeadScan.h"
 #include "StreamTable.h"
+#include "TailScan.h"
 
 namespace qrn {
 
@@ -47,7 +48,8 @@ struct PsState {
   StreamTable table;
   std::vector<MapEntry> map;  // from the program stream map, if any
   std::vector<uint8_t> declared;  // audio, video and private stream 1 ids of the system header
-  ScanClock clock;
+  ScanClock clock;             // of the head scan
+  ScanClock tailClock;         // of the tail scan
   bool clockOut = false;       // the head scan ran kDeclaredWait of clock
   size_t tracksSeen = 0;       // tracks when the clock last saw a new one
   int64_t lastNewTrack = 0;    // clock elapsed then
@@ -232,6 +234,7 @@ struct Walk {
   bool head;        // head: streams are created and their bytes kept; tail: time stamps only
   bool final;       // no more bytes will follow these
   bool atFileEnd;   // the data ends where the file ends
+  size_t limit = SIZE_MAX;  // structures that start here or later are left to a later walk
 };
 
 void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
@@ -262,7 +265,8 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
 // Walks packs and packets of data from pos; returns where the walk stopped:
 // before a structure that runs past the end of the data unless w.final.
 size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
-  while (pos < size) {
+  ScanClock& clock = w.head ? st.clock : st.tailClock;
+  while (pos < size && pos < w.limit) {
     if (size - pos < kStartCodeBytes) return w.final ? size : pos;
     if (!startCodeAt(data, size, pos) || !isSystemCode(data[pos + 3])) {
       // Lost sync (damage): look for the next start code.
@@ -285,10 +289,10 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
         continue;
       }
       st.mpeg2 = st.mpeg2 || mpeg2;
-      st.clock.structure();
+      clock.structure();
       int64_t scr = packScr(data + pos, mpeg2);
+      clock.clock(scr);
       if (w.head) {
-        st.clock.clock(scr);
         // Past the clock bound: the scan ends before this pack.
         if (st.clock.elapsed() >= kDeclaredWait) {
           st.clockOut = true;
@@ -296,7 +300,8 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
         }
       }
       if (!st.haveScr) st.firstScr = scr;
-      st.lastScr = scr;
+      // The tail is walked block by block backwards: keep the latest.
+      if (w.head || ptsDifference(st.firstScr, scr) > ptsDifference(st.firstScr, st.lastScr)) st.lastScr = scr;
       st.haveScr = true;
       st.sawPack = true;
       pos += len;
@@ -310,6 +315,7 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
       if (w.atFileEnd) st.truncated = true;
       length = size - pos;
     }
+    clock.structure();
     if (code == kSystemHeader) {
       if (w.head) readSystemHeader(st, data + pos, length);
     } else {
@@ -363,18 +369,20 @@ void addUnseen(PsState& st) {
   }
 }
 
-// Reads the tail back from the end in steps until every stream has a time
-// stamp there; the head scan covered everything before headEnd.
-void readTail(MediaSource& src, PsState& st, uint64_t headEnd) {
-  // A short read (a cap) keeps what the last walk found.
-  TailReader(src, headEnd, kStreamTail).window([&](const uint8_t* tail, size_t size) {
-    size_t first = findPack(tail, size, 0);
-    if (first == size) return false;
-    st.table.clearTail();
-    st.truncated = false;
-    walk(st, tail, size, first, Walk{false, true, true});
-    return st.table.tailComplete();
-  });
+// Reads the tail back from the end until every stream has its last time
+// stamps there; the head scan covered everything before headEnd.
+void readTail(MediaSource& src, PsState& st, uint64_t headEnd, MediaInfo& info) {
+  // A packet cut by a block's end is read whole from the bytes after it.
+  constexpr size_t kOverlap = kPesPrefixBytes + 0xFFFF;
+  HeadScanResult scan = scanTail(
+      src, headEnd, kOverlap, st.tailClock,
+      [&](const uint8_t* data, size_t size, uint64_t, size_t blockEnd, bool fileEnd) {
+        size_t first = findPack(data, size, 0);
+        if (first < blockEnd) walk(st, data, size, first, Walk{false, true, fileEnd, blockEnd});
+        st.table.endTailBlock();
+      },
+      [&] { return st.table.tailComplete(); });
+  noteTailStop(scan, src.size(), info);
 }
 
 }  // namespace
@@ -409,7 +417,7 @@ bool parseMpegPs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   if (scan.stop != ScanStop::FileEnd) addUnseen(st);
   noteScanStop(scan, info);
   st.table.endHead();
-  if (src.size() > scanned) readTail(src, st, scanned);
+  if (src.size() > scanned) readTail(src, st, scanned, info);
   info.container = st.mpeg2 ? "MPEG-2 PS" : "MPEG-1 PS";
   info.truncated = st.truncated;
   st.table.finish(flags, info);

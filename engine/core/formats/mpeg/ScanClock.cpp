@@ -16,9 +16,12 @@ constexpr int64_t kMaxClockStep = 5 * kPtsClock;
 void ScanClock::Run::tick(int64_t value, uint64_t& advances) {
   if (!known) {
     known = true;
-    last = value;
+    last = first = value;
     return;
   }
+  int64_t offset = ptsDifference(first, value);
+  lo = offset < lo ? offset : lo;
+  hi = offset > hi ? offset : hi;
   int64_t step = ptsDifference(last, value);
   if (step > 0 && step <= kMaxClockStep) {
     elapsed += step;

@@ -20,6 +20,9 @@ class ScanClock {
   // 90 kHz ticks the clock ran since its first value; a jump back or a jump
   // forward larger than a clock may step (a discontinuity) adds nothing.
   int64_t elapsed() const { return clock_.known ? clock_.elapsed : stamps_.elapsed; }
+  // 90 kHz ticks between the lowest and the highest value seen, whatever
+  // their order: how much of the stream's time a backward scan has covered.
+  int64_t span() const { return clock_.known ? clock_.hi - clock_.lo : stamps_.hi - stamps_.lo; }
   // Times the clock moved forward: a scan whose clock stands still is not
   // following a stream.
   uint64_t advances() const { return advances_; }
@@ -32,6 +35,7 @@ class ScanClock {
     bool known = false;
     int64_t last = 0;
     int64_t elapsed = 0;
+    int64_t first = 0, lo = 0, hi = 0;  // lo and hi relative to first
     void tick(int64_t value, uint64_t& advances);
   };
   Run clock_, stamps_;

@@ -93,8 +93,10 @@ void StreamTable::addPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataByt
 
 void StreamTable::addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes) {
   TailStamps& s = t.tail;
-  s.lastPayload = hasPts ? dataBytes : s.lastPayload + dataBytes;
+  if (s.done) return;
+  if (!s.payloadKnown) s.lastPayload = hasPts ? dataBytes : s.lastPayload + dataBytes;
   if (!hasPts) return;
+  ++s.stamps;
   if (!haveReference_) {
     haveReference_ = true;
     reference_ = pts;
@@ -105,10 +107,20 @@ void StreamTable::addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dat
   s.hasPts = true;
 }
 
-void StreamTable::clearTail() {
+void StreamTable::endTailBlock() {
   for (auto& t : tracks_) {
-    t.tail = TailStamps();
+    TailStamps& s = t.tail;
+    // A PES header cut by a block's end is not continued in the block before.
     t.pesStart.clear();
+    if (s.done) continue;
+    if (!s.hasPts) {
+      s.later += s.lastPayload;
+      s.lastPayload = 0;
+      continue;
+    }
+    if (!s.payloadKnown) s.lastPayload += s.later;
+    s.payloadKnown = true;
+    s.done = !isVideoCodec(t.codec) || s.stamps >= kTailVideoStamps;
   }
 }
 
@@ -148,7 +160,7 @@ bool StreamTable::allSettled() {
 
 bool StreamTable::tailComplete() const {
   for (const auto& t : tracks_)
-    if (t.hasPts && !t.tail.hasPts && t.info.kind != StreamKind::Subtitle) return false;
+    if (t.listed && t.hasPts && !t.tail.done && t.info.kind != StreamKind::Subtitle) return false;
   return true;
 }
 

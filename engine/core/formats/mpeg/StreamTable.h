@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "../../MediaInfo.h"
-#include "../common/TailReader.h"
 #include "EsProbe.h"
 #include "GopTracker.h"
 
@@ -27,15 +26,21 @@ constexpr size_t kProbeBytes = 16 * 1024;
 // headers, kSpacingSamples are wanted for the spacing.
 constexpr size_t kVideoStampsWanted = 4;
 
-// The tail read back for the streams' last time stamps: 32 KiB first, at
-// most 256 KiB.
-constexpr TailBound kStreamTail{32 * 1024, 256 * 1024};
+// Time stamps a video stream shows in the tail before its last one is
+// trusted: the last picture shown may be coded a few pictures before the
+// last one coded.
+constexpr size_t kTailVideoStamps = 8;
 
-// The last time stamps of a stream, from the tail of the file.
+// The last time stamps of a stream, from the tail of the file, read back in
+// blocks: the newest block that holds a stream's stamps gives its end.
 struct TailStamps {
   bool hasPts = false;
   int64_t minOffset = 0, maxOffset = 0;  // relative to the table's reference
+  size_t stamps = 0;                     // time stamps seen
   uint64_t lastPayload = 0;              // bytes since the last stamp
+  uint64_t later = 0;                    // bytes of the stream in newer blocks, all after its last stamp
+  bool payloadKnown = false;             // lastPayload is final
+  bool done = false;                     // enough stamps: older blocks add nothing
 };
 
 struct EsTrack {
@@ -75,17 +80,19 @@ class StreamTable {
   // A PES packet of the head: its time stamp, if any, and the size of its
   // elementary data.
   void addPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes);
-  // The same for a packet of the tail window (taken into t.tail).
+  // The same for a packet of the tail (taken into t.tail), walked block by
+  // block from the end of the file back, each block in file order.
   void addTailPacket(EsTrack& t, bool hasPts, int64_t pts, size_t dataBytes);
-  // Forgets what earlier walks of the tail found (before walking a larger one).
-  void clearTail();
+  // A block of the tail was walked: streams with enough stamps are done.
+  void endTailBlock();
   // True once every listed track is settled: the head gave its parameters,
   // a time stamp and, for video, the start of its first group of pictures.
   // Subtitles and data are never waited for.
   bool allSettled();
   // Every track, for the parser to mark which are listed.
   std::vector<EsTrack>& tracks() { return tracks_; }
-  // True when every track with a time stamp in the head has one in the tail.
+  // True when every listed track with a time stamp in the head (subtitles
+  // aside) is done in the tail.
   bool tailComplete() const;
   // The head scan is over: decides what waited for more bytes.
   void endHead();

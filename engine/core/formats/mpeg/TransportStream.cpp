@@ -14,6 +14,7 @@
 #include "HeadScan.h"
 #include "StreamTable.h"
 #include "StreamTypes.h"
+#include "TailScan.h"
 
 namespace qrn {
 
@@ -62,7 +63,8 @@ struct TsState {
   bool hdmv = false;            // Blu-ray stream types apply
   bool havePcr = false;
   int64_t firstPcr = 0, lastPcr = 0;
-  ScanClock clock;
+  ScanClock clock;              // of the head scan
+  ScanClock tailClock;          // of the tail scan
   bool clockOut = false;        // the head scan ran kDeclaredWait of clock
 };
 
@@ -197,13 +199,15 @@ bool isTablePid(const TsState& st, uint16_t pid) {
 
 // Walks whole packets from pos; in the head tables are read and stream bytes
 // kept, in the tail only time stamps are taken. Returns where it stopped.
-size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync, bool head) {
+size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync, bool head,
+            size_t limit = SIZE_MAX) {
   size_t prefix = sync.packetSize == kM2tsPacket ? kM2tsPrefix : 0;
-  for (; size - pos >= sync.packetSize; pos += sync.packetSize) {
+  ScanClock& clock = head ? st.clock : st.tailClock;
+  for (; size - pos >= sync.packetSize && pos < limit; pos += sync.packetSize) {
     const uint8_t* p = data + pos + prefix;
     // A lost sync byte or the transport error bit: skip the packet.
     if (p[0] != kSyncByte || (p[1] & 0x80)) continue;
-    st.clock.structure();
+    clock.structure();
     uint16_t pid = uint16_t((p[1] & 0x1F) << 8 | p[2]);
     bool unitStart = p[1] & 0x40;
     uint8_t control = p[3] >> 4 & 3;
@@ -215,10 +219,11 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
       if (afLength >= 7 && (p[5] & 0x10)) {
         int64_t pcr = int64_t(p[6]) << 25 | int64_t(p[7]) << 17 | int64_t(p[8]) << 9 | int64_t(p[9]) << 1 | p[10] >> 7;
         if (!st.havePcr) st.firstPcr = pcr;
-        st.lastPcr = pcr;
+        // The tail is walked block by block backwards: keep the latest.
+        if (head || ptsDifference(st.firstPcr, pcr) > ptsDifference(st.firstPcr, st.lastPcr)) st.lastPcr = pcr;
         st.havePcr = true;
+        clock.clock(pcr);
         if (head) {
-          st.clock.clock(pcr);
           // Past the clock bound: the scan ends before this packet.
           if (st.clock.elapsed() >= kDeclaredWait) {
             st.clockOut = true;
@@ -327,20 +332,23 @@ bool endsInPacket(const uint8_t* data, size_t size, uint64_t dataAt, Sync sync) 
   return rest <= prefix || data[size - rest + prefix] == kSyncByte;
 }
 
-// Reads the tail back from the end in steps until every stream has a time
-// stamp there; the head scan covered everything before headEnd. Sets
+// Reads the tail back from the end until every stream has its last time
+// stamps there; the head scan covered everything before headEnd. Sets
 // truncated when the file ends inside a packet.
-void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize, bool& truncated) {
-  // A short read (a cap) keeps what the last walk found.
-  TailReader(src, headEnd, kStreamTail).window([&](const uint8_t* tail, size_t size) {
-    // The tail may start anywhere, even in padding: search all of it.
-    Sync sync = findSync(tail, size, size, true);
-    if (sync.packetSize != packetSize) return false;
-    st.table.clearTail();
-    walk(st, tail, size, sync.offset, sync, false);
-    truncated = endsInPacket(tail, size, 0, sync);
-    return st.table.tailComplete();
-  });
+void readTail(MediaSource& src, TsState& st, uint64_t headEnd, size_t packetSize, bool& truncated, MediaInfo& info) {
+  HeadScanResult scan = scanTail(
+      src, headEnd, kM2tsPacket, st.tailClock,
+      [&](const uint8_t* data, size_t size, uint64_t, size_t blockEnd, bool fileEnd) {
+        // A block may start anywhere, even in padding: search all of it.
+        Sync sync = findSync(data, size, blockEnd, true);
+        if (sync.packetSize == packetSize) {
+          walk(st, data, size, sync.offset, sync, false, blockEnd);
+          if (fileEnd) truncated = endsInPacket(data, size, 0, sync);
+        }
+        st.table.endTailBlock();
+      },
+      [&] { return st.table.tailComplete(); });
+  noteTailStop(scan, src.size(), info);
 }
 
 }  // namespace
@@ -369,7 +377,7 @@ bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info) {
   bool truncated = false;
   // Less than a packet left: the head scan saw the end of the file.
   if (src.size() - scanned >= sync.packetSize) {
-    readTail(src, st, scanned, sync.packetSize, truncated);
+    readTail(src, st, scanned, sync.packetSize, truncated, info);
   } else {
     uint64_t lastAt = src.size() - std::min<uint64_t>(src.size(), kM2tsPacket);
     std::vector<uint8_t> last = src.read(lastAt, kM2tsPacket);
