@@ -9,7 +9,11 @@
 #   1 MB and 1 GB WAV (the 1 GB one sparse: header, then zeros);
 #   1 MB and 1 GB MPEG-2 program stream (the 1 GB one: the 1 MB stream's
 #   head, a sparse zero middle, and its last 256 KiB at the end);
-#   the large fixtures of the conformance test (tests/media/large/*.sh).
+#   a 15 Mb/s transport stream of 14 s whose PMT declares an MP2 audio
+#   stream that carries no data (what a silent declared stream costs: the
+#   head scan waits 10 s of clock for it);
+#   the large fixtures of the conformance test (tests/media/large/*.sh),
+#   among them the broadcast-rate program and transport streams.
 # Usage: scripts/bench-engine.sh [RUNS]   (default 10)
 set -euo pipefail
 runs=${1:-10}
@@ -44,9 +48,25 @@ PY
   truncate -s $((gib - 262144)) "$dir/1g.mpg"
   tail -c 262144 "$dir/1m.mpg" >> "$dir/1g.mpg"
 fi
+if [ ! -f "$dir/ts-silent-audio.ts" ]; then
+  ffmpeg -v error -y -f lavfi -i "testsrc=size=720x576:rate=25:duration=14,noise=alls=20:allf=t" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=14" -c:v mpeg2video -b:v 15M -maxrate 15M \
+    -minrate 15M -bufsize 4M -c:a mp2 -muxrate 16M -f mpegts "$dir/ts-audio.ts"
+  # The audio's packets (ffmpeg's PID 0x101) become null packets: the PMT
+  # still declares the stream, which now carries nothing.
+  python3 - "$dir/ts-audio.ts" "$dir/ts-silent-audio.ts" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+for i in range(0, len(data) - 187, 188):
+    if data[i] == 0x47 and ((data[i + 1] & 0x1F) << 8 | data[i + 2]) == 0x101:
+        data[i + 1] = (data[i + 1] & 0xE0) | 0x1F
+        data[i + 2] = 0xFF
+open(sys.argv[2], "wb").write(data)
+PY
+fi
 bash "$root/tests/media/make-large-media.sh" "$dir/large" > "$dir/large.log" 2>&1
 
-files=("$dir/1m.wav" "$dir/1g.wav" "$dir/1m.mpg" "$dir/1g.mpg")
+files=("$dir/1m.wav" "$dir/1g.wav" "$dir/1m.mpg" "$dir/1g.mpg" "$dir/ts-silent-audio.ts")
 while IFS= read -r f; do files+=("$f"); done < <(
   find "$dir/large" -type f ! -name '*.ffprobe' ! -name '*.stamp' ! -name '*.delay' ! -name '*.override' | sort)
 
@@ -79,7 +99,7 @@ for name, size, ours, theirs in rows:
     q, f = times["qrnprobe " + name], times["ffprobe " + name]
     print(f"{name[:44]:44s} {int(size):12d} {q*1000:7.2f} ms {f*1000:7.2f} ms {q/f:6.3f} "
           f"{int(ours):11d} {int(theirs):11d}")
-    if int(size) > 1024 * 1024:
+    if int(size) > 1024 * 1024 and not name.startswith("ts-silent"):
         large.append(int(ours))
 if large:
     print(f"files over 1 MiB: {len(large)}; bytes we read: median {statistics.median(large):.0f}, "
