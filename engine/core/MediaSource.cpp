@@ -74,7 +74,7 @@ size_t MediaSource::readCached(uint64_t offset, uint8_t* dst, size_t n) {
   return copied;
 }
 
-std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
+std::vector<uint8_t> MediaSource::readThrough(uint64_t offset, size_t n, Path path) {
   std::vector<uint8_t> out;
   // Nothing to copy: an empty vector has no buffer to copy into.
   if (offset >= size_ || n == 0) return out;
@@ -88,23 +88,9 @@ std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
   if (got < n) {
     uint64_t at = offset + got;
     size_t want = n - got;
-    got += want >= kDirectRead ? fetch(at, out.data() + got, want) : readCached(at, out.data() + got, want);
+    if (path == Path::Sequential) got += fetch(at, out.data() + got, want, scanUsed_, kScanBudget);
+    else got += want >= kDirectRead ? fetch(at, out.data() + got, want) : readCached(at, out.data() + got, want);
   }
-  out.resize(got);
-  return out;
-}
-
-std::vector<uint8_t> MediaSource::scan(uint64_t offset, size_t n) {
-  std::vector<uint8_t> out;
-  if (offset >= size_ || n == 0) return out;
-  n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-  out.resize(n);
-  size_t got = 0;
-  if (offset < head_.size()) {
-    got = std::min(n, head_.size() - static_cast<size_t>(offset));
-    std::memcpy(out.data(), head_.data() + offset, got);
-  }
-  if (got < n) got += fetch(offset + got, out.data() + got, n - got, scanUsed_, kScanBudget);
   out.resize(got);
   return out;
 }

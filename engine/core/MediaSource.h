@@ -55,6 +55,9 @@ constexpr size_t kCacheBlocks = 64;
 constexpr size_t kDirectRead = 64 * 1024;
 
 class MediaSource {
+ private:
+  enum class Path;
+
  public:
   explicit MediaSource(FileAccess& file);
 
@@ -72,12 +75,12 @@ class MediaSource {
   // Reads [offset, offset + n) clamped to the file; served from the head
   // window and the block cache where they hold it. The result is shorter than
   // asked only at the end of the file or when a cap is reached.
-  std::vector<uint8_t> read(uint64_t offset, size_t n);
+  std::vector<uint8_t> read(uint64_t offset, size_t n) { return readThrough(offset, n, Path::Cached); }
   // Reads [offset, offset + n) clamped to the file for a sequential scan: one
   // positioned read (the head window serves what it holds), counted against
   // kScanBudget rather than kReadBudget, never cached. Short only at the end
   // of the file or at a cap.
-  std::vector<uint8_t> scan(uint64_t offset, size_t n);
+  std::vector<uint8_t> scan(uint64_t offset, size_t n) { return readThrough(offset, n, Path::Sequential); }
   // Reads exactly n bytes into dst; false (and dst zeroed) when fewer came.
   bool readExact(uint64_t offset, void* dst, size_t n);
   // The first min(size, n, kMaxHeadWindow) bytes. The window grows when a
@@ -92,6 +95,10 @@ class MediaSource {
   // whose count is `used`.
   size_t fetch(uint64_t offset, uint8_t* dst, size_t n, size_t& used, size_t budget);
   size_t fetch(uint64_t offset, uint8_t* dst, size_t n) { return fetch(offset, dst, n, used_, kReadBudget); }
+  // How bytes past the head window are fetched: through the block cache
+  // under kReadBudget (read), or in one read under kScanBudget (scan).
+  enum class Path { Cached, Sequential };
+  std::vector<uint8_t> readThrough(uint64_t offset, size_t n, Path path);
   // Copies [offset, offset + n) through the block cache; the count copied.
   size_t readCached(uint64_t offset, uint8_t* dst, size_t n);
 
