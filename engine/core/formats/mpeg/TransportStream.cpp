@@ -269,11 +269,12 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
     const uint8_t* data = payload + (pes.payloadOffset - before);
     size_t dataSize = n - (pes.payloadOffset - before);
     if (!head) {
+      if (pes.hasPts) clock.stamp(pes.pts);
       st.table.addTailPacket(*t, pes.hasPts, pes.pts, dataSize);
       continue;
     }
     if (pes.hasPts) {
-      st.clock.stamp(pes.pts);
+      clock.stamp(pes.pts);
       // Without PCR the time stamps are the clock, and bound the scan alike.
       if (st.clock.elapsed() >= kDeclaredWait) {
         st.clockOut = true;
@@ -364,9 +365,9 @@ bool parseMpegTs(MediaSource& src, uint32_t flags, MediaInfo& info) {
       [&](const uint8_t* data, size_t size, bool, bool) { return walk(st, data, size, 0, sync, true); },
       [&] { return headDone(st); });
   uint64_t scanned = scan.end;
-  const Program* program = chosenProgram(st, true);
-  if (!program) return false;
-  listProgram(st, *program);
+  // A PAT makes a transport stream, even when no PMT could be read.
+  if (st.programs.empty()) return false;
+  if (const Program* program = chosenProgram(st, true)) listProgram(st, *program);
   // Declared audio and video that showed nothing within the clock bound.
   for (auto& t : st.table.tracks()) {
     bool av = t.codec != EsCodec::Unknown || t.info.kind == StreamKind::Audio || t.info.kind == StreamKind::Video;
