@@ -340,12 +340,14 @@ TEST(MpegReads, LargeStreamsReadTheirHeadAndTailOnly) {
 
 // Video every 0.2 s for 12 s, a first audio stream from 0.5 s and a second
 // one from `secondAt` (90 kHz ticks), every stream declared (system header
-// or PMT); a transport stream without PCR runs on its time stamps.
-Bytes lateSecondAudio(bool ts, int64_t secondAt) {
+// or PMT) unless a program stream says nothing; a transport stream without
+// PCR runs on its time stamps.
+Bytes lateSecondAudio(bool ts, int64_t secondAt, bool declared = true) {
   constexpr uint8_t kSecondId = 0xC1;
   constexpr uint16_t kSecondPid = 0x103;
   constexpr int64_t kStep = 18000;
-  Bytes ps = join({packHeader(true, 0), systemHeader({kVideoId, kAudioId, kSecondId})});
+  Bytes ps = packHeader(true, 0);
+  if (declared) add(ps, systemHeader({kVideoId, kAudioId, kSecondId}));
   std::vector<TsPes> units;
   auto put = [&](uint16_t pid, uint8_t id, int64_t pts, const Bytes& payload) {
     Bytes pes = pesPacket(id, pts, payload, true);
@@ -385,6 +387,22 @@ TEST(MpegClockBound, DeclaredStreamsAreWaitedForTenSecondsOfClock) {
     std::vector<std::string> notes;
     if (!c.found) notes.push_back("the parameters of stream 3, which carries no data in the first 10 s");
     EXPECT_EQ(info.leftOut, notes);
+  }
+}
+
+// Without declarations a program stream is read until its clock has run 2 s
+// without a new stream.
+TEST(MpegClockBound, UndeclaredStreamsUntilTwoQuietSeconds) {
+  const struct {
+    int64_t secondAt;
+    size_t streams;
+  } cases[] = {{22 * kPtsClock / 10, 3}, {3 * kPtsClock, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondAt);
+    MemoryFile file(lateSecondAudio(false, c.secondAt, false));
+    MediaInfo info = analyzeMedia(file, 0);
+    EXPECT_EQ(info.streams.size(), c.streams);
+    EXPECT_TRUE(info.leftOut.empty());
   }
 }
 

@@ -159,6 +159,15 @@ void applyMap(PsState& st) {
   }
 }
 
+// DVD subpictures: the sub-stream number is the subtitle track.
+bool isSubpicture(uint8_t sub) { return sub >= 0x20 && sub <= 0x3F; }
+
+EsTrack* addSubpicture(PsState& st, uint32_t key) {
+  EsTrack* t = st.table.add(key, EsCodec::Unknown);
+  if (t) t->info.kind = StreamKind::Subtitle, t->info.codec = "DVD Subtitle";
+  return t;
+}
+
 // The track and the offset of its elementary data within the PES payload;
 // null for streams we do not report.
 EsTrack* trackFor(PsState& st, const PesHeader& pes, const uint8_t* payload, size_t size, size_t& dataAt) {
@@ -195,13 +204,7 @@ EsTrack* trackFor(PsState& st, const PesHeader& pes, const uint8_t* payload, siz
     if (t) t->info.kind = StreamKind::Audio, t->info.codec = "DTS";
     return t;
   }
-  if (sub >= 0x20 && sub <= 0x3F) {
-    // DVD subpictures: the sub-stream number is the subtitle track.
-    if (t) return t;
-    t = st.table.add(key, EsCodec::Unknown);
-    if (t) t->info.kind = StreamKind::Subtitle, t->info.codec = "DVD Subtitle";
-    return t;
-  }
+  if (isSubpicture(sub)) return t ? t : addSubpicture(st, key);
   return nullptr;
 }
 
@@ -211,6 +214,9 @@ EsTrack* tailTrackFor(PsState& st, const PesHeader& pes, const uint8_t* payload,
   bool priv = pes.streamId == kPrivateStream1;
   if (priv && size == 0) return nullptr;
   EsTrack* t = st.table.find(priv ? (kPrivateKey | payload[0]) : pes.streamId);
+  // Subpictures come and go, so the head scan does not wait for them: one
+  // first met in the tail is listed too (it needs no parameters).
+  if (!t && priv && isSubpicture(payload[0])) return addSubpicture(st, kPrivateKey | payload[0]);
   if (!t || !priv) return t;
   if (t->codec == EsCodec::Lpcm) dataAt = kLpcmSubHeader;
   else if (t->info.kind != StreamKind::Subtitle) dataAt = kAc3SubHeader;
@@ -262,6 +268,8 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
   st.table.addPayload(*t, payload + dataAt, payloadSize - dataAt, pes.hasPts, pes.pts);
 }
 
+bool headDone(PsState& st);
+
 // Walks packs and packets of data from pos; returns where the walk stopped:
 // before a structure that runs past the end of the data unless w.final.
 size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
@@ -292,13 +300,9 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
       clock.structure();
       int64_t scr = packScr(data + pos, mpeg2);
       clock.clock(scr);
-      if (w.head) {
-        // Past the clock bound: the scan ends before this pack.
-        if (st.clock.elapsed() >= kDeclaredWait) {
-          st.clockOut = true;
-          return pos;
-        }
-      }
+      // At each pack the head scan may end: every stream it waits for has
+      // shown itself, or the clock bound ran out.
+      if (w.head && headDone(st)) return pos;
       if (!st.haveScr) st.firstScr = scr;
       // The tail is walked block by block backwards: keep the latest.
       if (w.head || ptsDifference(st.firstScr, scr) > ptsDifference(st.firstScr, st.lastScr)) st.lastScr = scr;
@@ -339,8 +343,9 @@ bool privateAudioSeen(PsState& st) {
 // has given what the report needs; without declarations, no new stream
 // came for kQuietWait of clock. The clock bound ends the wait in any case.
 bool headDone(PsState& st) {
-  if (st.clockOut) return true;
   int64_t now = st.clock.elapsed();
+  if (now >= kDeclaredWait) st.clockOut = true;
+  if (st.clockOut) return true;
   if (st.table.size() != st.tracksSeen) {
     st.tracksSeen = st.table.size();
     st.lastNewTrack = now;

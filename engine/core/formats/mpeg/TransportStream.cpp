@@ -197,6 +197,8 @@ bool isTablePid(const TsState& st, uint16_t pid) {
   return false;
 }
 
+bool headDone(TsState& st);
+
 // Walks whole packets from pos; in the head tables are read and stream bytes
 // kept, in the tail only time stamps are taken. Returns where it stopped.
 size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync, bool head,
@@ -223,13 +225,9 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
         if (head || ptsDifference(st.firstPcr, pcr) > ptsDifference(st.firstPcr, st.lastPcr)) st.lastPcr = pcr;
         st.havePcr = true;
         clock.clock(pcr);
-        if (head) {
-          // Past the clock bound: the scan ends before this packet.
-          if (st.clock.elapsed() >= kDeclaredWait) {
-            st.clockOut = true;
-            return pos;
-          }
-        }
+        // At each clock the head scan may end: every stream it waits for
+        // has shown itself, or the clock bound ran out.
+        if (head && headDone(st)) return pos;
       }
       at = 5 + afLength;
     }
@@ -315,6 +313,7 @@ void listProgram(TsState& st, const Program& program) {
 // Every stream of the chosen program has given its parameters, or the clock
 // bound ran out.
 bool headDone(TsState& st) {
+  if (st.clock.elapsed() >= kDeclaredWait) st.clockOut = true;
   if (st.clockOut) return true;
   const Program* program = chosenProgram(st, false);
   if (!program) return false;
