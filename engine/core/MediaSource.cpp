@@ -74,24 +74,29 @@ size_t MediaSource::readCached(uint64_t offset, uint8_t* dst, size_t n) {
   return copied;
 }
 
-std::vector<uint8_t> MediaSource::readThrough(uint64_t offset, size_t n, Path path) {
-  std::vector<uint8_t> out;
-  // Nothing to copy: an empty vector has no buffer to copy into.
-  if (offset >= size_ || n == 0) return out;
+size_t MediaSource::readInto(uint64_t offset, uint8_t* dst, size_t n, Path path) {
+  if (offset >= size_ || n == 0) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
-  out.resize(n);
   size_t got = 0;
   if (offset < head_.size()) {
     got = std::min(n, head_.size() - static_cast<size_t>(offset));
-    std::memcpy(out.data(), head_.data() + offset, got);
+    std::memcpy(dst, head_.data() + offset, got);
   }
   if (got < n) {
     uint64_t at = offset + got;
     size_t want = n - got;
-    if (path == Path::Sequential) got += fetch(at, out.data() + got, want, scanUsed_, kScanBudget);
-    else got += want >= kDirectRead ? fetch(at, out.data() + got, want) : readCached(at, out.data() + got, want);
+    if (path == Path::Sequential) got += fetch(at, dst + got, want, scanUsed_, kScanBudget);
+    else got += want >= kDirectRead ? fetch(at, dst + got, want) : readCached(at, dst + got, want);
   }
-  out.resize(got);
+  return got;
+}
+
+std::vector<uint8_t> MediaSource::readThrough(uint64_t offset, size_t n, Path path) {
+  std::vector<uint8_t> out;
+  // Nothing to copy: an empty vector has no buffer to copy into.
+  if (offset >= size_ || n == 0) return out;
+  out.resize(static_cast<size_t>(std::min<uint64_t>(n, size_ - offset)));
+  out.resize(readInto(offset, out.data(), out.size(), path));
   return out;
 }
 

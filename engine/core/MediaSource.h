@@ -81,6 +81,9 @@ class MediaSource {
   // kScanBudget rather than kReadBudget, never cached. Short only at the end
   // of the file or at a cap.
   std::vector<uint8_t> scan(uint64_t offset, size_t n) { return readThrough(offset, n, Path::Sequential); }
+  // The same into dst (room for n bytes), so a scan reuses its buffer; the
+  // count read.
+  size_t scan(uint64_t offset, uint8_t* dst, size_t n) { return readInto(offset, dst, n, Path::Sequential); }
   // Reads exactly n bytes into dst; false (and dst zeroed) when fewer came.
   bool readExact(uint64_t offset, void* dst, size_t n);
   // The first min(size, n, kMaxHeadWindow) bytes. The window grows when a
@@ -99,6 +102,7 @@ class MediaSource {
   // under kReadBudget (read), or in one read under kScanBudget (scan).
   enum class Path { Cached, Sequential };
   std::vector<uint8_t> readThrough(uint64_t offset, size_t n, Path path);
+  size_t readInto(uint64_t offset, uint8_t* dst, size_t n, Path path);
   // Copies [offset, offset + n) through the block cache; the count copied.
   size_t readCached(uint64_t offset, uint8_t* dst, size_t n);
 

@@ -65,11 +65,16 @@ HeadScanResult scanHead(MediaSource& src, uint64_t from, const ScanClock& clock,
     uint64_t at = heldAt + held.size();
     // Never read far past the byte bound of a stretch without structure.
     if (at - bareSince < kNoStructureBytes)
-      block = static_cast<size_t>(std::min<uint64_t>(block, std::max<uint64_t>(kFirstScanBlock, kNoStructureBytes - (at - bareSince))));
-    std::vector<uint8_t> more = src.scan(at, block);
-    bool fileEnd = at + more.size() >= src.size();
-    bool capped = more.size() < block && !fileEnd;
-    held.insert(held.end(), more.begin(), more.end());
+      block = static_cast<size_t>(
+          std::min<uint64_t>(block, std::max<uint64_t>(kFirstScanBlock, kNoStructureBytes - (at - bareSince))));
+    // Read into the held bytes' own buffer: its memory is reused block
+    // after block.
+    size_t before = held.size();
+    held.resize(before + block);
+    size_t got = src.scan(at, held.data() + before, block);
+    held.resize(before + got);
+    bool fileEnd = at + got >= src.size();
+    bool capped = got < block && !fileEnd;
     size_t used = std::min(walk(held.data(), held.size(), fileEnd || capped, fileEnd), held.size());
     uint64_t end = heldAt + held.size();
     // Done first: a walk stopped by the clock bound covered only `used`.

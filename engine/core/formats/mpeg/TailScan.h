@@ -34,6 +34,7 @@ HeadScanResult scanTail(MediaSource& src, uint64_t floor, size_t overlap, const 
   uint64_t end = src.size(), bareSince = src.size();
   uint64_t lastStructures = clock.structures();
   size_t block = kFirstTailBlock;
+  std::vector<uint8_t> bytes, next;
   std::vector<uint8_t> newer;  // the first bytes of the block after this one
   while (end > floor) {
     // Never read far past the byte bound of a stretch without structure.
@@ -41,9 +42,11 @@ HeadScanResult scanTail(MediaSource& src, uint64_t floor, size_t overlap, const 
         std::min<uint64_t>(block, std::max<uint64_t>(kFirstScanBlock, kNoStructureBytes - (bareSince - end))));
     uint64_t start = end - std::min<uint64_t>(block, end - floor);
     size_t want = static_cast<size_t>(end - start);
-    std::vector<uint8_t> bytes = src.scan(start, want);
-    if (bytes.size() != want) return HeadScanResult{end, ScanStop::Cap};
-    std::vector<uint8_t> next(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(overlap, want)));
+    // The block, then the first bytes of the newer one; the buffers are
+    // reused block after block.
+    bytes.resize(want);
+    if (src.scan(start, bytes.data(), want) != want) return HeadScanResult{end, ScanStop::Cap};
+    next.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(overlap, want)));
     bytes.insert(bytes.end(), newer.begin(), newer.end());
     newer.swap(next);
     walk(bytes.data(), bytes.size(), start, want, end == src.size());
