@@ -3,6 +3,8 @@
 // short at the end; and how little of a large stream the parsers read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MediaFiles.h"
 #include "MpegBuilder.h"
 #include "PieceFile.h"
@@ -342,7 +344,7 @@ TEST(MpegReads, LargeStreamsReadTheirHeadAndTailOnly) {
 // one from `secondAt` (90 kHz ticks), every stream declared (system header
 // or PMT) unless a program stream says nothing; a transport stream without
 // PCR runs on its time stamps.
-Bytes lateSecondAudio(bool ts, int64_t secondAt, bool declared = true) {
+Bytes lateSecondAudio(bool ts, int64_t secondAt, bool declared = true, size_t pictureBytes = 64) {
   constexpr uint8_t kSecondId = 0xC1;
   constexpr uint16_t kSecondPid = 0x103;
   constexpr int64_t kStep = 18000;
@@ -356,6 +358,7 @@ Bytes lateSecondAudio(bool ts, int64_t secondAt, bool declared = true) {
   };
   for (int64_t t = 0; t <= 12 * kPtsClock; t += kStep) {
     Bytes picture = t == 0 ? join({mpegSequenceHeader(true), mpegGroupHeader(), mpegPicture()}) : mpegPicture();
+    picture.resize(std::max(picture.size(), pictureBytes), 0x55);
     put(kVideoPid, kVideoId, t, picture);
     if (t >= kPtsClock / 2) put(kAudioPid, kAudioId, t, mp2Frames(1));
     if (t >= secondAt) put(kSecondPid, kSecondId, t, mp2Frames(1));
@@ -391,15 +394,17 @@ TEST(MpegClockBound, DeclaredStreamsAreWaitedForTenSecondsOfClock) {
 }
 
 // Without declarations a program stream is read until its clock has run 2 s
-// without a new stream.
+// without a new stream (and to the end of the bytes then at hand: 32 KB
+// pictures keep those to a fraction of a second).
 TEST(MpegClockBound, UndeclaredStreamsUntilTwoQuietSeconds) {
+  constexpr size_t kPictureBytes = 32 * 1024;
   const struct {
     int64_t secondAt;
     size_t streams;
-  } cases[] = {{22 * kPtsClock / 10, 3}, {3 * kPtsClock, 2}};
+  } cases[] = {{22 * kPtsClock / 10, 3}, {4 * kPtsClock, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.secondAt);
-    MemoryFile file(lateSecondAudio(false, c.secondAt, false));
+    MemoryFile file(lateSecondAudio(false, c.secondAt, false, kPictureBytes));
     MediaInfo info = analyzeMedia(file, 0);
     EXPECT_EQ(info.streams.size(), c.streams);
     EXPECT_TRUE(info.leftOut.empty());

@@ -1,6 +1,7 @@
 // HeadScan: a program or transport stream read from its first pack or packet
-// in sequential blocks (growing to kScanBlock, so a scan of tens of MB takes
-// tens of reads) until the parser has what the streams it declares should
+// in sequential blocks (each a quarter of what was read before, from
+// kFirstScanBlock up to kScanBlock, so a scan of tens of MB takes tens of
+// reads) until the parser has what the streams it declares should
 // give, bounded by the stream's clock; bytes bound only input whose clock
 // stands still (no valid structure).
 #pragma once
@@ -18,7 +19,7 @@
 namespace qrn {
 
 // The first block is small so a stream whose parameters come at once costs
-// little; each next one doubles up to kScanBlock.
+// little.
 constexpr size_t kFirstScanBlock = 16 * 1024;
 constexpr size_t kScanBlock = 1024 * 1024;
 // How far the clock runs while a declared audio or video stream has not
@@ -95,7 +96,10 @@ HeadScanResult scanHead(MediaSource& src, uint64_t from, const ScanClock& clock,
     }
     held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(used));
     heldAt += used;
-    block = std::min(block * 2, kScanBlock);
+    // A quarter of what was read so far: the bytes read past the point
+    // where the scan could end stay within a quarter of those it needed.
+    uint64_t quarter = (heldAt + held.size() - from) / 4;
+    block = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(quarter, kFirstScanBlock), kScanBlock));
   }
 }
 

@@ -268,8 +268,6 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
   st.table.addPayload(*t, payload + dataAt, payloadSize - dataAt, pes.hasPts, pes.pts);
 }
 
-bool headDone(PsState& st);
-
 // Walks packs and packets of data from pos; returns where the walk stopped:
 // before a structure that runs past the end of the data unless w.final.
 size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
@@ -300,9 +298,13 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
       clock.structure();
       int64_t scr = packScr(data + pos, mpeg2);
       clock.clock(scr);
-      // At each pack the head scan may end: every stream it waits for has
-      // shown itself, or the clock bound ran out.
-      if (w.head && headDone(st)) return pos;
+      // Past the clock bound: the scan ends before this pack. (Once every
+      // stream waited for has shown itself, it ends with the bytes at hand:
+      // they cost nothing more, and may hold a subpicture.)
+      if (w.head && st.clock.elapsed() >= kDeclaredWait) {
+        st.clockOut = true;
+        return pos;
+      }
       if (!st.haveScr) st.firstScr = scr;
       // The tail is walked block by block backwards: keep the latest.
       if (w.head || ptsDifference(st.firstScr, scr) > ptsDifference(st.firstScr, st.lastScr)) st.lastScr = scr;

@@ -120,7 +120,7 @@ void StreamTable::endTailBlock() {
     }
     if (!s.payloadKnown) s.lastPayload += s.later;
     s.payloadKnown = true;
-    s.done = !isVideoCodec(t.codec) || s.stamps >= kTailVideoStamps;
+    s.done = !isVideoCodec(t.codec) || s.stamps >= kVideoStampsWanted;
   }
 }
 

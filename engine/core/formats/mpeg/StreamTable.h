@@ -22,14 +22,11 @@ constexpr size_t kSpacingSamples = 32;
 constexpr size_t kProbeBytes = 16 * 1024;
 // Time stamps a video stream whose headers give its frame rate shows before
 // its earliest one is trusted (the start of codecs without a GOP tracker:
-// reordering moves a picture a few places at most); without a rate in the
-// headers, kSpacingSamples are wanted for the spacing.
+// reordering moves a picture a few places at most), and that it shows in the
+// tail before its last one is (the last picture shown may be coded a few
+// before the last one coded); without a rate in the headers,
+// kSpacingSamples are wanted for the spacing.
 constexpr size_t kVideoStampsWanted = 4;
-
-// Time stamps a video stream shows in the tail before its last one is
-// trusted: the last picture shown may be coded a few pictures before the
-// last one coded.
-constexpr size_t kTailVideoStamps = 8;
 
 // The last time stamps of a stream, from the tail of the file, read back in
 // blocks: the newest block that holds a stream's stamps gives its end.

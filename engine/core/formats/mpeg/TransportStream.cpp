@@ -197,8 +197,6 @@ bool isTablePid(const TsState& st, uint16_t pid) {
   return false;
 }
 
-bool headDone(TsState& st);
-
 // Walks whole packets from pos; in the head tables are read and stream bytes
 // kept, in the tail only time stamps are taken. Returns where it stopped.
 size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync, bool head,
@@ -225,9 +223,11 @@ size_t walk(TsState& st, const uint8_t* data, size_t size, size_t pos, Sync sync
         if (head || ptsDifference(st.firstPcr, pcr) > ptsDifference(st.firstPcr, st.lastPcr)) st.lastPcr = pcr;
         st.havePcr = true;
         clock.clock(pcr);
-        // At each clock the head scan may end: every stream it waits for
-        // has shown itself, or the clock bound ran out.
-        if (head && headDone(st)) return pos;
+        // Past the clock bound: the scan ends before this packet.
+        if (head && st.clock.elapsed() >= kDeclaredWait) {
+          st.clockOut = true;
+          return pos;
+        }
       }
       at = 5 + afLength;
     }
