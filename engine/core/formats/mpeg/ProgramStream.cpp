@@ -2,7 +2,7 @@
 // header and the program stream map declare, their parameters from the PES
 // packets read from the first whole pack on until each declared stream has
 // shown itself (bounded by the pack clock), durations from the first and
-// last PTS of each stream (tail window), and the audio delay.
+// last PTS of each stream (read back from the end), and the audio delay.
 #include <algorithm>
 
 #include "../Formats.h"
