@@ -8,10 +8,6 @@ namespace qrn {
 namespace {
 
 constexpr uint32_t kLoasSync = 0x2B7;
-constexpr uint32_t kEscapeObjectType = 31;
-constexpr uint32_t kExplicitRateIndex = 15;
-constexpr uint32_t kSbrObjectType = 5;
-constexpr uint32_t kPsObjectType = 29;
 constexpr uint32_t kSamplesPerFrame = 1024;
 // The object type family of every LATM stream (frames of one stream share it).
 constexpr uint32_t kFamilyLatm = 0x4C41;
@@ -22,16 +18,6 @@ uint32_t latmValue(BitReader& b) {
   uint32_t v = 0;
   for (uint32_t i = 0; i < bytes; ++i) v = v << 8 | b.bits(8);
   return v;
-}
-
-uint32_t objectType(BitReader& b) {
-  uint32_t type = b.bits(5);
-  return type == kEscapeObjectType ? 32 + b.bits(6) : type;
-}
-
-uint32_t rate(BitReader& b) {
-  uint32_t index = b.bits(4);
-  return index == kExplicitRateIndex ? b.bits(24) : aacSampleRate(index);
 }
 
 }  // namespace
@@ -47,21 +33,15 @@ bool readLoasFrame(const uint8_t* p, size_t avail, AudioFrame& out) {
   if (version) latmValue(b);             // taraBufferFullness
   b.skip(1 + 6 + 4 + 3);                 // same time framing, sub-frames, programs, layers
   if (version) latmValue(b);             // ascLen
-  uint32_t type = objectType(b), sampleRate = rate(b), channels = aacChannels(b.bits(4));
-  bool sbr = type == kSbrObjectType || type == kPsObjectType;
-  if (sbr) {
-    // The output rate, then the core coder's object type.
-    sampleRate = rate(b);
-    b.bits(5);
-  }
-  if (b.bad || sampleRate == 0) return false;
+  AacConfig config;
+  if (!readAacConfig(b, config) || b.bad || config.sampleRate == 0) return false;
   out.size = kLoasHeaderBytes + length;
-  out.samples = sbr ? 2 * kSamplesPerFrame : kSamplesPerFrame;
-  out.sampleRate = sampleRate;
-  out.channels = type == kPsObjectType && channels == 1 ? 2 : channels;
+  out.samples = config.sbr ? 2 * kSamplesPerFrame : kSamplesPerFrame;
+  out.sampleRate = config.sampleRate;
+  out.channels = config.channels;
   out.bitRate = 0;
   out.family = kFamilyLatm;
-  out.codec = aacObjectName(type);
+  out.codec = aacConfigName(config);
   return true;
 }
 
