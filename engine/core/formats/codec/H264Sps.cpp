@@ -30,24 +30,27 @@ bool highProfile(uint32_t p) {
          p == 128 || p == 138 || p == 139 || p == 134 || p == 135;
 }
 
-bool decodeSps(BitReader& br, H264Sps& out) {
-  uint32_t profile = br.bits(8);
-  br.bits(16);  // constraint flags, level
-  br.ue();      // seq_parameter_set_id
-  uint32_t chroma = 1;
-  bool separatePlanes = false;
-  if (highProfile(profile)) {
-    chroma = br.ue();
-    if (chroma == 3) separatePlanes = br.bit();
-    br.ue();
-    br.ue();
-    br.bit();
-    if (br.bit()) {
-      for (int i = 0; i < (chroma != 3 ? 8 : 12) && !br.bad; ++i)
-        if (br.bit()) skipScalingList(br, i < 6 ? 16 : 64);
-    }
+// The chroma format of a high profile's SPS, with its scaling lists stepped
+// over; 1 (4:2:0) for the others. separatePlanes is set for 4:4:4 coded as
+// three planes.
+uint32_t readChromaFormat(BitReader& br, uint32_t profile, bool& separatePlanes) {
+  separatePlanes = false;
+  if (!highProfile(profile)) return 1;
+  uint32_t chroma = br.ue();
+  if (chroma == 3) separatePlanes = br.bit();
+  br.ue();  // bit_depth_luma_minus8
+  br.ue();  // bit_depth_chroma_minus8
+  br.bit();
+  if (br.bit()) {
+    for (int i = 0; i < (chroma != 3 ? 8 : 12) && !br.bad; ++i)
+      if (br.bit()) skipScalingList(br, i < 6 ? 16 : 64);
   }
-  br.ue();  // log2_max_frame_num_minus4
+  return chroma;
+}
+
+// Steps over the picture order count fields; false for a cycle longer than
+// the standard allows.
+bool skipPictureOrder(BitReader& br) {
   uint32_t pocType = br.ue();
   if (pocType == 0) {
     br.ue();
@@ -59,26 +62,11 @@ bool decodeSps(BitReader& br, H264Sps& out) {
     if (cycle > kMaxPocCycle) return false;
     for (uint32_t i = 0; i < cycle && !br.bad; ++i) br.se();
   }
-  br.ue();  // max_num_ref_frames
-  br.bit();
-  uint32_t widthMbs = br.ue() + 1, heightUnits = br.ue() + 1;
-  if (br.bad || widthMbs > kMaxDimensionUnits || heightUnits > kMaxDimensionUnits) return false;
-  uint32_t frameMbsOnly = br.bit();
-  if (!frameMbsOnly) br.bit();
-  br.bit();
-  uint32_t cropL = 0, cropR = 0, cropT = 0, cropB = 0;
-  if (br.bit()) {
-    cropL = br.ue(), cropR = br.ue(), cropT = br.ue(), cropB = br.ue();
-  }
-  uint32_t arrayType = separatePlanes ? 0 : chroma;
-  uint32_t cropX = arrayType == 0 ? 1 : (arrayType == 3 ? 1 : 2);
-  uint32_t cropY = (arrayType == 1 ? 2 : 1) * (2 - frameMbsOnly);
-  uint64_t w = uint64_t(widthMbs) * 16, h = uint64_t(heightUnits) * 16 * (2 - frameMbsOnly);
-  uint64_t cw = uint64_t(cropX) * (uint64_t(cropL) + cropR), ch = uint64_t(cropY) * (uint64_t(cropT) + cropB);
-  if (br.bad || cw >= w || ch >= h) return false;
-  out.width = static_cast<uint32_t>(w - cw);
-  out.height = static_cast<uint32_t>(h - ch);
-  if (!br.bit()) return true;  // no VUI
+  return true;
+}
+
+// The pixel shape and frame rate of the VUI; both left unset when it is cut.
+void readVui(BitReader& br, H264Sps& out) {
   if (br.bit()) {
     uint32_t idc = br.bits(8);
     if (idc == kExtendedSar) {
@@ -103,6 +91,36 @@ bool decodeSps(BitReader& br, H264Sps& out) {
     if (!br.bad && tick) out.frameRate = double(scale) / (2.0 * tick);
   }
   if (br.bad) out.sarNum = out.sarDen = 0, out.frameRate = 0;
+}
+
+bool decodeSps(BitReader& br, H264Sps& out) {
+  uint32_t profile = br.bits(8);
+  br.bits(16);  // constraint flags, level
+  br.ue();      // seq_parameter_set_id
+  bool separatePlanes = false;
+  uint32_t chroma = readChromaFormat(br, profile, separatePlanes);
+  br.ue();  // log2_max_frame_num_minus4
+  if (!skipPictureOrder(br)) return false;
+  br.ue();  // max_num_ref_frames
+  br.bit();
+  uint32_t widthMbs = br.ue() + 1, heightUnits = br.ue() + 1;
+  if (br.bad || widthMbs > kMaxDimensionUnits || heightUnits > kMaxDimensionUnits) return false;
+  uint32_t frameMbsOnly = br.bit();
+  if (!frameMbsOnly) br.bit();
+  br.bit();
+  uint32_t cropL = 0, cropR = 0, cropT = 0, cropB = 0;
+  if (br.bit()) {
+    cropL = br.ue(), cropR = br.ue(), cropT = br.ue(), cropB = br.ue();
+  }
+  uint32_t arrayType = separatePlanes ? 0 : chroma;
+  uint32_t cropX = arrayType == 0 ? 1 : (arrayType == 3 ? 1 : 2);
+  uint32_t cropY = (arrayType == 1 ? 2 : 1) * (2 - frameMbsOnly);
+  uint64_t w = uint64_t(widthMbs) * 16, h = uint64_t(heightUnits) * 16 * (2 - frameMbsOnly);
+  uint64_t cw = uint64_t(cropX) * (uint64_t(cropL) + cropR), ch = uint64_t(cropY) * (uint64_t(cropT) + cropB);
+  if (br.bad || cw >= w || ch >= h) return false;
+  out.width = static_cast<uint32_t>(w - cw);
+  out.height = static_cast<uint32_t>(h - ch);
+  if (br.bit()) readVui(br, out);
   return true;
 }
 

@@ -234,6 +234,35 @@ StreamKind kindOf(uint32_t handler) {
   }
 }
 
+// A video track's size, frame rate and display shape.
+void describeVideo(const TrackParts& t, const SampleEntry& e, uint64_t sampleCount, StreamInfo& s) {
+  s.width = e.width;
+  s.height = e.height;
+  uint64_t samples = sampleCount ? sampleCount : t.sttsSamples;
+  // Sample durations are whole ticks: their sum is known to about a tick.
+  if (t.timescale && t.commonDelta && t.commonTicks) {
+    double fps = double(t.commonSamples) * t.timescale / double(t.commonTicks);
+    s.frameRate = snapFrameRate(fps, fps / double(t.commonTicks));
+  } else if (t.timescale && t.duration && samples) {
+    double fps = double(samples) * t.timescale / double(t.duration);
+    s.frameRate = snapFrameRate(fps, fps / double(t.duration));
+  }
+  // Display shape: the pixel aspect box, else the track's presentation size.
+  uint64_t num = 0, den = 0;
+  if (e.parH && e.parV) {
+    num = uint64_t(e.width) * e.parH;
+    den = uint64_t(e.height) * e.parV;
+  } else if (t.tkhdWidth && t.tkhdHeight) {
+    num = t.tkhdWidth;
+    den = t.tkhdHeight;
+  }
+  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
+    s.darNum = static_cast<uint32_t>(num);
+    s.darDen = static_cast<uint32_t>(den);
+    reduceRatio(s.darNum, s.darDen);
+  }
+}
+
 }  // namespace
 
 bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
@@ -275,32 +304,7 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
     s.bitDepth = e.bitDepth;
     if (uint32_t channels = mpegAudioChannelsAt(src, t.firstChunk)) s.channels = channels;
   }
-  if (s.kind != StreamKind::Video) return true;
-  s.width = e.width;
-  s.height = e.height;
-  uint64_t samples = out.sampleCount ? out.sampleCount : t.sttsSamples;
-  // Sample durations are whole ticks: their sum is known to about a tick.
-  if (t.timescale && t.commonDelta && t.commonTicks) {
-    double fps = double(t.commonSamples) * t.timescale / double(t.commonTicks);
-    s.frameRate = snapFrameRate(fps, fps / double(t.commonTicks));
-  } else if (t.timescale && t.duration && samples) {
-    double fps = double(samples) * t.timescale / double(t.duration);
-    s.frameRate = snapFrameRate(fps, fps / double(t.duration));
-  }
-  // Display shape: the pixel aspect box, else the track's presentation size.
-  uint64_t num = 0, den = 0;
-  if (e.parH && e.parV) {
-    num = uint64_t(e.width) * e.parH;
-    den = uint64_t(e.height) * e.parV;
-  } else if (t.tkhdWidth && t.tkhdHeight) {
-    num = t.tkhdWidth;
-    den = t.tkhdHeight;
-  }
-  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
-    s.darNum = static_cast<uint32_t>(num);
-    s.darDen = static_cast<uint32_t>(den);
-    reduceRatio(s.darNum, s.darDen);
-  }
+  if (s.kind == StreamKind::Video) describeVideo(t, e, out.sampleCount, s);
   return true;
 }
 

@@ -37,6 +37,28 @@ void seekVideoStart(EsTrack& t, bool final) {
   if (t.head.size() > kProbeBytes) t.head.resize(kProbeBytes);
 }
 
+// Folds the tail's stamps into t and sets the stream's duration; false for
+// a stream without time stamps, or a subtitle stream, whose stamps come and
+// go and say nothing of the file's length. last: where the stream ends, one
+// frame after its last time stamp.
+bool timeStream(EsTrack& t, uint32_t frameSamples, StreamInfo& s, int64_t& last) {
+  uint64_t lastPayload = t.lastPayload;
+  if (t.tail.hasPts) {
+    if (!t.hasPts) t.minOffset = t.tail.minOffset, t.maxOffset = t.tail.maxOffset;
+    t.minOffset = std::min(t.minOffset, t.tail.minOffset);
+    t.maxOffset = std::max(t.maxOffset, t.tail.maxOffset);
+    lastPayload = t.tail.lastPayload;
+  }
+  if (!(t.hasPts || t.tail.hasPts) || s.kind == StreamKind::Subtitle) return false;
+  double lastSeconds = 0;
+  if (s.kind == StreamKind::Video && s.frameRate > 0) lastSeconds = 1.0 / s.frameRate;
+  if (s.kind == StreamKind::Audio && s.sampleRate && frameSamples) lastSeconds = double(frameSamples) / s.sampleRate;
+  if (t.codec == EsCodec::Lpcm && s.bitRate) lastSeconds = lastPayload * 8.0 / double(s.bitRate);
+  last = t.maxOffset + static_cast<int64_t>(lastSeconds * kPtsClock + 0.5);
+  s.duration = double(last - t.minOffset) / kPtsClock;
+  return true;
+}
+
 }  // namespace
 
 EsTrack* StreamTable::find(uint32_t key) {
@@ -193,24 +215,8 @@ void StreamTable::finish(uint32_t flags, MediaInfo& info) {
     }
     // The earliest stamp of the head stands in for video without a GOP tracker.
     int64_t headMin = t.minOffset;
-    uint64_t lastPayload = t.lastPayload;
-    if (t.tail.hasPts) {
-      if (!t.hasPts) t.minOffset = t.tail.minOffset, t.maxOffset = t.tail.maxOffset;
-      t.minOffset = std::min(t.minOffset, t.tail.minOffset);
-      t.maxOffset = std::max(t.maxOffset, t.tail.maxOffset);
-      lastPayload = t.tail.lastPayload;
-    }
-    // Subtitles come and go: their stamps say nothing of the file's length.
-    bool timed = (t.hasPts || t.tail.hasPts) && s.kind != StreamKind::Subtitle;
-    if (timed) {
-      // A stream ends one frame after its last time stamp.
-      double lastSeconds = 0;
-      if (s.kind == StreamKind::Video && s.frameRate > 0) lastSeconds = 1.0 / s.frameRate;
-      if (s.kind == StreamKind::Audio && s.sampleRate && frameSamples)
-        lastSeconds = double(frameSamples) / s.sampleRate;
-      if (t.codec == EsCodec::Lpcm && s.bitRate) lastSeconds = lastPayload * 8.0 / double(s.bitRate);
-      int64_t last = t.maxOffset + static_cast<int64_t>(lastSeconds * kPtsClock + 0.5);
-      s.duration = double(last - t.minOffset) / kPtsClock;
+    int64_t last = 0;
+    if (timeStream(t, frameSamples, s, last)) {
       start = any ? std::min(start, t.minOffset) : t.minOffset;
       end = any ? std::max(end, last) : last;
       any = true;
