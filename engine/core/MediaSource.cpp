@@ -122,11 +122,6 @@ const std::vector<uint8_t>& MediaSource::head(size_t n) {
   return head_;
 }
 
-std::vector<uint8_t> MediaSource::tail(size_t n) {
-  uint64_t start = size_ > n ? size_ - n : 0;
-  return read(start, static_cast<size_t>(size_ - start));
-}
-
 size_t MemoryFile::readAt(uint64_t offset, void* dst, size_t n) {
   if (offset >= bytes_.size()) return 0;
   size_t take = static_cast<size_t>(std::min<uint64_t>(n, bytes_.size() - offset));

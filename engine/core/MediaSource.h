@@ -46,8 +46,6 @@ constexpr size_t kMaxHeadWindow = 512 * 1024;
 constexpr size_t kProbeWindow = 4 * 1024;
 // Head window of the parsers that scan a stream from its start.
 constexpr size_t kHeadWindow = kMaxHeadWindow;
-// Default size of a tail window (for durations read from the last frames).
-constexpr size_t kTailWindow = 128 * 1024;
 // Positioned reads are fetched in aligned blocks of this size and cached.
 constexpr size_t kCacheBlock = 4 * 1024;
 // Blocks kept in the cache; reads larger than kDirectRead bypass it.
@@ -89,9 +87,6 @@ class MediaSource {
   // The first min(size, n, kMaxHeadWindow) bytes. The window grows when a
   // later call asks for more; data() stays valid while it grows.
   const std::vector<uint8_t>& head(size_t n = kHeadWindow);
-  // The last min(size, n) bytes (not fetched twice where the head window
-  // already holds them).
-  std::vector<uint8_t> tail(size_t n = kTailWindow);
 
  private:
   // One positioned read from the file under the read count and the budget

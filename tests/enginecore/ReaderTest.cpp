@@ -65,9 +65,10 @@ TEST(MediaSource, NeverReadsMoreThanTheBudget) {
   MemoryFile file(counting(3 * kReadBudget));
   MediaSource src(file);
   EXPECT_EQ(src.head().size(), kHeadWindow);
-  EXPECT_EQ(src.tail().size(), kTailWindow);
+  constexpr size_t kTail = 128 * 1024;
+  EXPECT_EQ(src.read(3 * kReadBudget - kTail, kTail).size(), kTail);
   auto rest = src.read(kReadBudget, 2 * kReadBudget);
-  EXPECT_EQ(rest.size(), kReadBudget - kHeadWindow - kTailWindow);
+  EXPECT_EQ(rest.size(), kReadBudget - kHeadWindow - kTail);
   EXPECT_TRUE(src.capped());
   // The head window still answers; nothing new can be fetched.
   EXPECT_EQ(src.read(0, 1).size(), 1u);
@@ -144,7 +145,7 @@ TEST(MediaSource, TailOfSmallFileComesFromTheHead) {
   MemoryFile file(counting(1000));
   MediaSource src(file);
   src.head();
-  auto tail = src.tail(100);
+  auto tail = src.read(900, 100);
   ASSERT_EQ(tail.size(), 100u);
   EXPECT_EQ(tail[0], static_cast<uint8_t>(900 * 7));
   EXPECT_EQ(src.bytesRead(), 1000u);
