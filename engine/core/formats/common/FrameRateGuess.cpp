@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FrameSpacing.h"
+
 namespace qrn {
 
 namespace {
@@ -17,16 +19,6 @@ constexpr double kCommonRates[] = {
     5, 6, 7.5, 8, 10, 12, 12.5, 15, 20,
 };
 
-// The smallest gap between successive sorted times; 0 when none is positive.
-int64_t smallestGap(const std::vector<int64_t>& times) {
-  int64_t best = 0;
-  for (size_t i = 1; i < times.size(); ++i) {
-    int64_t gap = times[i] - times[i - 1];
-    if (gap > 0 && (best == 0 || gap < best)) best = gap;
-  }
-  return best;
-}
-
 }  // namespace
 
 double snapFrameRate(double fps, double tolerance) {
@@ -37,9 +29,8 @@ double snapFrameRate(double fps, double tolerance) {
 }
 
 double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond) {
-  std::sort(times.begin(), times.end());
+  int64_t gap = smallestGap(times.data(), times.size());
   times.erase(std::unique(times.begin(), times.end()), times.end());
-  int64_t gap = smallestGap(times);
   if (gap <= 0 || !(ticksPerSecond > 0)) return 0;
   // A gap of half a frame more than the smallest (and a tick of rounding)
   // is a missing frame: a frame not yet seen, or one dropped.
@@ -57,8 +48,7 @@ double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond) {
 }
 
 bool evenlySpaced(std::vector<int64_t> times) {
-  std::sort(times.begin(), times.end());
-  int64_t gap = smallestGap(times);
+  int64_t gap = smallestGap(times.data(), times.size());
   if (gap <= 0) return false;
   for (size_t i = 1; i < times.size(); ++i)
     if ((times[i] - times[i - 1]) % gap != 0) return false;
