@@ -21,7 +21,7 @@ namespace qrn {
 // The first block is small so a stream whose parameters come at once costs
 // little.
 constexpr size_t kFirstScanBlock = 16 * 1024;
-constexpr size_t kScanBlock = 1024 * 1024;
+constexpr size_t kScanBlock = 256 * 1024;
 // How far the clock runs while a declared audio or video stream has not
 // shown its parameters and first time stamp.
 constexpr int64_t kDeclaredWait = 10 * kPtsClock;
@@ -58,7 +58,11 @@ void noteScanStop(const HeadScanResult& scan, MediaInfo& info);
 // parser has all it waits for. clock is the one walk advances.
 template <class Walk, class Done>
 HeadScanResult scanHead(MediaSource& src, uint64_t from, const ScanClock& clock, Walk walk, Done done) {
+  // Room for the largest block and a structure cut by its end, taken once:
+  // a buffer that grew block by block would land on fresh pages each time,
+  // and a page first touched costs more than the bytes read into it.
   std::vector<uint8_t> held;
+  held.reserve(2 * kScanBlock);
   uint64_t heldAt = from;
   size_t block = kFirstScanBlock;
   uint64_t lastAdvance = 0, stillSince = from, lastStructures = 0, bareSince = from;

@@ -36,6 +36,10 @@ HeadScanResult scanTail(MediaSource& src, uint64_t floor, size_t overlap, const 
   size_t block = kFirstTailBlock;
   std::vector<uint8_t> bytes, next;
   std::vector<uint8_t> newer;  // the first bytes of the block after this one
+  // Taken once, as in the head scan: fresh pages cost more than the reads.
+  bytes.reserve(kScanBlock + overlap);
+  next.reserve(overlap);
+  newer.reserve(overlap);
   while (end > floor) {
     // Never read far past the byte bound of a stretch without structure.
     block = static_cast<size_t>(
