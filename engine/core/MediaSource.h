@@ -39,6 +39,9 @@ constexpr size_t kMaxReads = 4096;
 // Most bytes the sequential scans of one analysis fetch: 10 s of a 48 Mb/s
 // stream read from its start and again back from its end.
 constexpr size_t kScanBudget = 128 * 1024 * 1024;
+// Largest block of a sequential scan. Its buffer is reused block after
+// block; a larger one would only touch more fresh pages.
+constexpr size_t kScanBlock = 256 * 1024;
 // Largest head window any parser may ask for; its memory is reserved up
 // front so that pointers into the head stay valid while it grows.
 constexpr size_t kMaxHeadWindow = 512 * 1024;

@@ -130,6 +130,60 @@ TEST(TailReader, SafetyStopIsNotedOnlyWhenReached) {
   EXPECT_EQ(steps.leftOut, std::vector<std::string>{"tag times further back than 1 reads from the end"});
 }
 
+struct BlockCase {
+  const char* name;
+  size_t fileSize;
+  uint64_t floor;
+  TailBound bound;
+  uint64_t structureFrom;  // blocks starting at or after this offset hold structure
+  int64_t settledAt;       // the search is settled once a block starts at or before this offset
+  TailEnd end;
+  std::vector<std::pair<uint64_t, size_t>> blocks;  // start and size of each block walked
+};
+
+TEST(TailReader, BlocksGrowUntilSettledFloorOrBareStretch) {
+  constexpr size_t kOverlap = 100;
+  const int64_t kNever = -1;
+  const size_t k = kScanBlock;
+  const BlockCase cases[] = {
+      {"settled in the first block", 10000, 0, {1000, 8000}, 0, 9000, TailEnd::Found, {{9000, 1000}}},
+      {"blocks double down to the floor", 10000, 2500, {1000, 100000}, 0, kNever, TailEnd::Floor,
+       {{9000, 1000}, {7000, 2000}, {3000, 4000}, {2500, 500}}},
+      // After the last block with structure, blocks are cut so the bare
+      // stretch ends at the safety stop.
+      {"safety stop: bytes in a row without structure", 10000, 0, {1000, 3000}, 9000, kNever,
+       TailEnd::SafetyStop, {{9000, 1000}, {7000, 2000}, {6000, 1000}}},
+      {"structure starts the count afresh", 10000, 0, {1000, 3000}, 3000, kNever, TailEnd::SafetyStop,
+       {{9000, 1000}, {7000, 2000}, {4000, 3000}, {1000, 3000}}},
+      {"blocks stop growing at the scan block", 3 * k, 0, {k / 2, 1 << 30}, 0, kNever, TailEnd::Floor,
+       {{3 * k - k / 2, k / 2}, {3 * k - 3 * k / 2, k}, {k / 2, k}, {0, k / 2}}},
+      {"no first step: scan blocks", 3 * k, 0, {0, 1 << 30}, 0, kNever, TailEnd::Floor,
+       {{2 * k, k}, {k, k}, {0, k}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = numbered(c.fileSize);
+    MemoryFile file(bytes);
+    MediaSource src(file);
+    TailReader tail(src, c.floor, c.bound);
+    std::vector<std::pair<uint64_t, size_t>> blocks;
+    TailEnd end = tail.blocks(kOverlap, [&](const uint8_t* data, size_t size, uint64_t dataAt, size_t blockEnd,
+                                            bool fileEnd) {
+      // Each block comes with the first bytes of the block after it.
+      size_t carried = blocks.empty() ? 0 : std::min(kOverlap, blocks.back().second);
+      EXPECT_EQ(size, blockEnd + carried);
+      EXPECT_EQ(0, std::memcmp(data, bytes.data() + dataAt, size));
+      EXPECT_EQ(fileEnd, blocks.empty());
+      blocks.emplace_back(dataAt, blockEnd);
+      return TailBlock{dataAt >= c.structureFrom, static_cast<int64_t>(dataAt) <= c.settledAt};
+    });
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(tail.reached(), blocks.empty() ? c.fileSize : blocks.back().first);
+    EXPECT_EQ(tail.stopped(), c.end == TailEnd::SafetyStop);
+  }
+}
+
 TEST(TailReader, ShortReadIsNotAnAnswer) {
   // A file larger than the read budget: the cap cuts the window short.
   struct Big : FileAccess {
@@ -144,6 +198,20 @@ TEST(TailReader, ShortReadIsNotAnAnswer) {
   TailReader tail(src, 0, {4096, 1 << 20});
   EXPECT_EQ(tail.window([](const uint8_t*, size_t) { return false; }), TailEnd::Short);
   EXPECT_FALSE(tail.stopped());
+  // A file that reads shorter than it says: the block walk ends unwalked.
+  struct Shrunk : FileAccess {
+    uint64_t size() const override { return 10000; }
+    size_t readAt(uint64_t, void*, size_t) override { return 0; }
+  } shrunk;
+  MediaSource shrunkSrc(shrunk);
+  TailReader blocks(shrunkSrc, 0, {1000, 8000});
+  bool walked = false;
+  EXPECT_EQ(blocks.blocks(10, [&](const uint8_t*, size_t, uint64_t, size_t, bool) {
+    walked = true;
+    return TailBlock{};
+  }), TailEnd::Short);
+  EXPECT_FALSE(walked);
+  EXPECT_EQ(blocks.reached(), 10000u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace qrn {
 TailReader::TailReader(MediaSource& src, uint64_t floor, TailBound bound) : TailReader(src, floor, bound, src.size()) {}
 
 TailReader::TailReader(MediaSource& src, uint64_t floor, TailBound bound, uint64_t end)
-    : src_(src), floor_(floor), bound_(bound), end_(std::min(end, src.size())) {}
+    : src_(src), floor_(floor), bound_(bound), end_(std::min(end, src.size())), reached_(end_) {}
 
 std::vector<uint8_t> TailReader::read(uint64_t offset, size_t n) {
   if (offset < floor_ || offset > end_ || n > end_ - offset) return {};

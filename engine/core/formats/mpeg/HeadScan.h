@@ -1,8 +1,7 @@
 // HeadScan: a program or transport stream read from its first pack or packet
 // in sequential blocks (each a quarter of what was read before, from
-// kFirstScanBlock up to kScanBlock, so a scan of tens of MB takes tens of
-// reads) until the parser has what the streams it declares should
-// give, bounded by the stream's clock; bytes bound only input whose clock
+// kFirstScanBlock up to kScanBlock, into one buffer) until the parser has
+// what the streams it declares should give, bounded by the stream's clock; bytes bound only input whose clock
 // stands still (no valid structure).
 #pragma once
 
@@ -21,7 +20,6 @@ namespace qrn {
 // The first block is small so a stream whose parameters come at once costs
 // little.
 constexpr size_t kFirstScanBlock = 16 * 1024;
-constexpr size_t kScanBlock = 256 * 1024;
 // How far the clock runs while a declared audio or video stream has not
 // shown its parameters and first time stamp.
 constexpr int64_t kDeclaredWait = 10 * kPtsClock;
