@@ -3,7 +3,8 @@
 # (megabytes each): DVD-rate program streams (6-9 Mb/s: MPEG-2 with MP2, AC-3
 # and LPCM) and HDTV-rate transport streams (12-20 Mb/s: MPEG-2 and H.264
 # with MP2, AC-3, AAC in ADTS and in LATM; M2TS too), whose audio starts 0.3 s
-# to 2 s after the video. The MPEG-2 ones with MP2 audio have a <name>.delay beside them, from ffprobe's
+# to 2 s after the video, and two whose video starts after the audio. The
+# MPEG-2 ones with MP2 audio have a <name>.delay beside them, from ffprobe's
 # start time stamps.
 # Usage: tests/media/large/broadcast.sh OUT
 set -euo pipefail
@@ -13,6 +14,7 @@ exact=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact -map_metadata -1)
 sd() { echo -f lavfi -i "testsrc=size=720x576:rate=25:duration=$1,noise=alls=20:allf=t"; }
 hd() { echo -f lavfi -i "testsrc=size=1280x720:rate=25:duration=$1,noise=alls=20:allf=t"; }
 tone() { echo -itsoffset "$1" -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$2"; }
+late() { echo -itsoffset "$1"; }
 mpeg2() { echo -c:v mpeg2video -b:v "$1" -maxrate "$1" -minrate "$1" -bufsize 1835k -g 15 -bf 2; }
 h264() { echo -c:v libx264 -preset ultrafast -pix_fmt yuv420p -b:v "$1" -maxrate "$1" -bufsize 4M -g 50; }
 
@@ -54,11 +56,19 @@ make bc-ps-mpeg2-6m-lpcm-late400.vob $(sd 6) $(tone 0.4 4) -map 0:v -map 1:a $(m
 make bc-ps-mpeg2-9m-mp2-late300.mpg $(sd 6) $(tone 0.3 4) -map 0:v -map 1:a $(mpeg2 9M) \
   -c:a mp2 -b:a 192k -f vob
 delay "$out/bc-ps-mpeg2-9m-mp2-late300.mpg"
+# The video 0.8 s late: the scan waits for its first group of pictures.
+# (Passthrough, or the muxer fills the gap with copies of the first picture.)
+make bc-ps-mpeg2-8m-mp2-videolate800.vob $(late 0.8) $(sd 5) $(tone 0 6) -map 0:v -map 1:a $(mpeg2 8M) \
+  -fps_mode:v passthrough -c:a mp2 -b:a 192k -f vob
+delay "$out/bc-ps-mpeg2-8m-mp2-videolate800.vob"
 
 # HDTV-rate transport streams.
 make bc-ts-mpeg2-15m-mp2-late1500.ts $(sd 6) $(tone 1.5 4) -map 0:v -map 1:a $(mpeg2 15M) \
   -c:a mp2 -b:a 192k -muxrate 16M -f mpegts
 delay "$out/bc-ts-mpeg2-15m-mp2-late1500.ts"
+make bc-ts-mpeg2-15m-mp2-videolate1200.ts $(late 1.2) $(sd 5) $(tone 0 6) -map 0:v -map 1:a $(mpeg2 15M) \
+  -c:a mp2 -b:a 192k -muxrate 16M -f mpegts
+delay "$out/bc-ts-mpeg2-15m-mp2-videolate1200.ts"
 make bc-ts-h264-14m-aac-ac3-late2000.ts $(hd 6) $(tone 2 4) -map 0:v -map 1:a -map 1:a $(h264 14M) \
   -c:a:0 aac -c:a:1 ac3 -metadata:s:a:0 language=jpn -metadata:s:a:1 language=eng -f mpegts
 make bc-ts-h264-12m-latm-late600.ts $(hd 6) $(tone 0.6 4) -map 0:v -map 1:a $(h264 12M) \
