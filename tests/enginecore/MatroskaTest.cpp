@@ -504,6 +504,27 @@ TEST(Matroska, DurationFromTrackTagsWhenInfoHasNone) {
                     tagsEl({tag(0, 5, {{"DURATION", "00:01:02.500000000"}}), tag(0, 6, {{"DURATION", "00:00:59.0"}})})});
   MemoryFile file(cat({header("matroska"), el(kSegment, body)}));
   EXPECT_NEAR(analyzeMedia(file, 0).duration, 62.5, 1e-9);
+  // One track's tag: what counts as a clock time.
+  const struct {
+    const char* text;
+    double seconds;  // negative: no duration
+  } cases[] = {
+      {"1:02:03", 3723},        {"10:00:00.25", 36000.25}, {"0:0:7.", 7},
+      {"00:60:00", -1},         {"00:00:60", -1},          {"-1:00:00", -1},
+      {"00:00:1e1", -1},        {"00:00:nan", -1},         {" 00:00:05", -1},
+      {"00:00:05.5 s", -1},     {"00:00", -1},             {"", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    MemoryFile one(cat({header("matroska"), el(kSegment, cat({el(kInfo, {uintEl(0x2AD7B1, 1000000)}),
+                                                              el(kTracks, audioEntry(1)),
+                                                              tagsEl({tag(0, 5, {{"DURATION", c.text}})})}))}));
+    double got = analyzeMedia(one, 0).duration;
+    if (c.seconds < 0)
+      EXPECT_LT(got, 0);
+    else
+      EXPECT_NEAR(got, c.seconds, 1e-9);
+  }
 }
 
 TEST(Matroska, TrackLabels) {

@@ -1,7 +1,6 @@
 #include "SegmentTags.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,13 +66,25 @@ Tag readTag(ByteReader r) {
   return tag;
 }
 
-// "HH:MM:SS.nnnnnnnnn" in seconds; negative when it is not that form.
+// Up to maxDigits decimal digits at p, moving p past them; false when none.
+bool clockField(const char*& p, unsigned maxDigits, double& value) {
+  unsigned n = 0;
+  for (value = 0; n < maxDigits && *p >= '0' && *p <= '9'; ++p, ++n) value = value * 10 + (*p - '0');
+  return n > 0;
+}
+
+// "H:MM:SS" with an optional fraction of a second ("00:01:02.500000000"), in
+// seconds; negative when the text is not that form. Read by hand: a scanf
+// float would also take signs, exponents and "nan".
 double clockSeconds(const std::string& text) {
-  unsigned h = 0, m = 0;
-  double s = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%u:%u:%lf%c", &h, &m, &s, &tail) != 3 || m >= 60 || s < 0 || s >= 60) return -1;
-  return h * 3600.0 + m * 60.0 + s;
+  const char* p = text.c_str();
+  double h, m, s, fraction = 0;
+  if (!clockField(p, 9, h) || *p++ != ':' || !clockField(p, 2, m) || *p++ != ':' || !clockField(p, 2, s))
+    return -1;
+  if (*p == '.')
+    for (double scale = 0.1; *++p >= '0' && *p <= '9'; scale /= 10) fraction += (*p - '0') * scale;
+  if (*p || m >= 60 || s >= 60) return -1;
+  return h * 3600 + m * 60 + s + fraction;
 }
 
 }  // namespace
