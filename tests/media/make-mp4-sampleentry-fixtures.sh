@@ -3,8 +3,9 @@
 # header fields, as ffmpeg writes them: FLAC at 96 kHz and ALAC at 192 kHz
 # (rate fields of 16 bits: 0 here; dfLa and the ALAC cookie know), AC-3 and
 # E-AC-3 5.1 and Opus 5.1 (the entry says two channels or only dac3/dec3/dOps
-# tell), mono MP3 (the entry says two channels; its first frame knows), and
-# stores beside each one what ffprobe reports (<name>.ffprobe).
+# tell), mono MP3 (the entry says two channels; its first frame knows), MP2
+# at 48 and 24 kHz (the entry's object type says MPEG-1 audio, not its layer
+# or version: the first frame knows), and stores beside each one what ffprobe reports (<name>.ffprobe).
 # Usage: tests/media/make-mp4-sampleentry-fixtures.sh   (rewrites these fixtures in place)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,6 +19,8 @@ make mp4-ac3-5.1.mp4 $(tone 48000) -c:a ac3 -ac 6 -b:a 192k
 make mp4-eac3-5.1.mp4 $(tone 48000) -c:a eac3 -ac 6 -b:a 192k
 make mp4-opus-5.1.mp4 $(tone 48000) -c:a libopus -ac 6 -b:a 64k
 make mp4-mp3-mono.mp4 $(tone 22050) -c:a libmp3lame -ac 1 -b:a 32k
+make mp4-mp2.mp4 $(tone 48000 0.1) -c:a mp2 -b:a 64k
+make mp4-mp2-24k.mp4 $(tone 24000 0.1) -c:a mp2 -b:a 32k
 
 # Damaged copies: dfLa's STREAMINFO and the ALAC cookie overwritten, the
 # cookie's box claiming more than its entry holds.

@@ -66,6 +66,14 @@ const char* mpegAudioCodecName(int layer) {
   }
 }
 
+const char* mpegAudioFullName(const MpegAudioHeader& h) {
+  static const char* const kNames[2][3] = {
+      {"MPEG-1 Audio Layer I", "MPEG-1 Audio Layer II", "MPEG-1 Audio Layer III"},
+      {"MPEG-2 Audio Layer I", "MPEG-2 Audio Layer II", "MPEG-2 Audio Layer III"}};
+  if (h.layer < 1 || h.layer > 3) return "";
+  return kNames[h.version == 10 ? 0 : 1][h.layer - 1];
+}
+
 bool readMpegAudioFrame(const uint8_t* p, size_t avail, AudioFrame& out) {
   MpegAudioHeader h;
   if (avail < kMpegAudioHeaderBytes || !decodeMpegAudioHeader(ByteReader::loadBe32(p), h) || h.frameSize == 0)

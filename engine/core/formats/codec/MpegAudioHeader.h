@@ -33,6 +33,9 @@ uint32_t mpegAudioXingOffset(const MpegAudioHeader& h);
 
 // Short codec name: "MP1", "MP2" or "MP3"; empty for an invalid layer.
 const char* mpegAudioCodecName(int layer);
+// Name by version and layer, as a multiplex's stream is named: "MPEG-1
+// Audio Layer II", "MPEG-2 Audio Layer III" (MPEG-2.5 counts as MPEG-2).
+const char* mpegAudioFullName(const MpegAudioHeader& h);
 
 // Bytes readMpegAudioFrame needs.
 constexpr size_t kMpegAudioHeaderBytes = 4;

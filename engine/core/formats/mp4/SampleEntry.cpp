@@ -84,7 +84,8 @@ void readEsds(ByteReader r, SampleEntry& out) {
     case 0x20: out.codec = "MPEG-4 Visual"; break;
     case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: out.codec = "MPEG-2 Video"; break;
     case 0x6A: out.codec = "MPEG-1 Video"; break;
-    case 0x69: case 0x6B: out.codec = "MPEG-1 Audio Layer III"; break;
+    case 0x69: out.codec = "MPEG-2 Audio Layer III"; break;
+    case 0x6B: out.codec = "MPEG-1 Audio Layer III"; break;
     case 0xA5: out.codec = "AC-3"; break;
     default: break;
   }

@@ -105,7 +105,7 @@ std::vector<uint8_t> small(MediaSource& src, const PlacedBox& box) { return read
 bool isMpegAudioEntry(const std::vector<uint8_t>& stsd) {
   SampleEntry e;
   return readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e) &&
-         e.codec.rfind("MPEG-1 Audio", 0) == 0;
+         e.codec.find(" Audio Layer ") != std::string::npos;
 }
 
 // The first entry of an stco (32-bit) or co64 box; 0 when there is none.
@@ -116,13 +116,10 @@ uint64_t readFirstChunkOffset(ByteReader r, bool wide) {
   return r.failed() || count == 0 ? 0 : offset;
 }
 
-// The channels of the MPEG audio frame at offset; 0 when none starts there.
-uint32_t mpegAudioChannelsAt(MediaSource& src, uint64_t offset) {
+// The MPEG audio frame header at offset; false when none starts there.
+bool mpegAudioFrameAt(MediaSource& src, uint64_t offset, MpegAudioHeader& header) {
   uint8_t h[kMpegAudioHeaderBytes];
-  MpegAudioHeader header;
-  if (!offset || !src.readExact(offset, h, sizeof h) || !decodeMpegAudioHeader(ByteReader::loadBe32(h), header))
-    return 0;
-  return header.channels;
+  return offset && src.readExact(offset, h, sizeof h) && decodeMpegAudioHeader(ByteReader::loadBe32(h), header);
 }
 
 void readStbl(MediaSource& src, const PlacedBox& stbl, TrackParts& t, Track& out) {
@@ -302,7 +299,13 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
     s.sampleRate = e.sampleRate;
     s.channels = e.channels;
     s.bitDepth = e.bitDepth;
-    if (uint32_t channels = mpegAudioChannelsAt(src, t.firstChunk)) s.channels = channels;
+    // The entry names MPEG-1 audio of any layer; the first frame tells which
+    // version and layer, and the channels.
+    MpegAudioHeader first;
+    if (mpegAudioFrameAt(src, t.firstChunk, first)) {
+      s.codec = mpegAudioFullName(first);
+      s.channels = first.channels;
+    }
   }
   if (s.kind == StreamKind::Video) describeVideo(t, e, out.sampleCount, s);
   return true;

@@ -18,18 +18,11 @@ constexpr const char* kMpeg2Layer2Name = "MPEG-2 Audio Layer II";
 constexpr uint32_t kAc3FrameSamples = 1536;
 constexpr uint32_t kAacFrameSamples = 1024;
 
-const char* mpegAudioName(const MpegAudioHeader& h) {
-  static const char* const kNames[2][3] = {
-      {"MPEG-1 Audio Layer I", kLayer2Name, "MPEG-1 Audio Layer III"},
-      {"MPEG-2 Audio Layer I", kMpeg2Layer2Name, "MPEG-2 Audio Layer III"}};
-  return kNames[h.version == 10 ? 0 : 1][h.layer - 1];
-}
-
 uint32_t probeMpegAudio(const uint8_t* data, size_t size, StreamInfo& out) {
   out.codec = "MPEG Audio";
   MpegAudioHeader h;
   if (findMpegAudioFrame(data, size, 0, h) == size) return 0;
-  out.codec = mpegAudioName(h);
+  out.codec = mpegAudioFullName(h);
   out.sampleRate = h.sampleRate;
   out.channels = h.channels;
   out.bitRate = h.bitRate;
