@@ -268,6 +268,31 @@ void takePacket(PsState& st, const uint8_t* p, size_t length, bool head) {
   st.table.addPayload(*t, payload + dataAt, payloadSize - dataAt, pes.hasPts, pes.pts);
 }
 
+// Takes the pack header at pos; len is its length, or 0 when it is not a
+// valid one. False (and clockOut set) when the head scan's clock bound is
+// past: the scan ends before this pack. (Once every stream waited for has
+// shown itself, it ends with the bytes at hand: they cost nothing more, and
+// may hold a subpicture.)
+bool takePack(PsState& st, ScanClock& clock, const uint8_t* data, size_t size, size_t pos, bool head, size_t& len) {
+  bool mpeg2 = false;
+  len = packLength(data, size, pos, mpeg2);
+  if (len == 0) return true;
+  st.mpeg2 = st.mpeg2 || mpeg2;
+  clock.structure();
+  int64_t scr = packScr(data + pos, mpeg2);
+  clock.clock(scr);
+  if (head && st.clock.elapsed() >= kDeclaredWait) {
+    st.clockOut = true;
+    return false;
+  }
+  if (!st.haveScr) st.firstScr = scr;
+  // The tail is walked block by block backwards: keep the latest.
+  if (head || ptsDifference(st.firstScr, scr) > ptsDifference(st.firstScr, st.lastScr)) st.lastScr = scr;
+  st.haveScr = true;
+  st.sawPack = true;
+  return true;
+}
+
 // Walks packs and packets of data from pos; returns where the walk stopped:
 // before a structure that runs past the end of the data unless w.final.
 size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
@@ -287,30 +312,10 @@ size_t walk(PsState& st, const uint8_t* data, size_t size, size_t pos, Walk w) {
       continue;
     }
     if (code == kPackStart) {
-      bool mpeg2 = false;
       if (size - pos < kMpeg2PackBytes + kMaxPackStuffing && !w.final) return pos;
-      size_t len = packLength(data, size, pos, mpeg2);
-      if (len == 0) {
-        pos += kStartCodeBytes;
-        continue;
-      }
-      st.mpeg2 = st.mpeg2 || mpeg2;
-      clock.structure();
-      int64_t scr = packScr(data + pos, mpeg2);
-      clock.clock(scr);
-      // Past the clock bound: the scan ends before this pack. (Once every
-      // stream waited for has shown itself, it ends with the bytes at hand:
-      // they cost nothing more, and may hold a subpicture.)
-      if (w.head && st.clock.elapsed() >= kDeclaredWait) {
-        st.clockOut = true;
-        return pos;
-      }
-      if (!st.haveScr) st.firstScr = scr;
-      // The tail is walked block by block backwards: keep the latest.
-      if (w.head || ptsDifference(st.firstScr, scr) > ptsDifference(st.firstScr, st.lastScr)) st.lastScr = scr;
-      st.haveScr = true;
-      st.sawPack = true;
-      pos += len;
+      size_t len = 0;
+      if (!takePack(st, clock, data, size, pos, w.head, len)) return pos;
+      pos += len ? len : kStartCodeBytes;
       continue;
     }
     if (size - pos < kPesPrefixBytes) return w.final ? size : pos;
