@@ -1,8 +1,8 @@
 // HeadScan: a program or transport stream read from its first pack or packet
 // in sequential blocks (each a quarter of what was read before, from
 // kFirstScanBlock up to kScanBlock, into one buffer) until the parser has
-// what the streams it declares should give, bounded by the stream's clock; bytes bound only input whose clock
-// stands still (no valid structure).
+// what the streams it declares should give, bounded by the stream's clock;
+// bytes bound only input whose clock stands still (no valid structure).
 #pragma once
 
 #include <algorithm>
