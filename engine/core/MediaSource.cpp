@@ -91,12 +91,12 @@ size_t MediaSource::readInto(uint64_t offset, uint8_t* dst, size_t n, Path path)
   return got;
 }
 
-std::vector<uint8_t> MediaSource::readThrough(uint64_t offset, size_t n, Path path) {
+std::vector<uint8_t> MediaSource::read(uint64_t offset, size_t n) {
   std::vector<uint8_t> out;
   // Nothing to copy: an empty vector has no buffer to copy into.
   if (offset >= size_ || n == 0) return out;
   out.resize(static_cast<size_t>(std::min<uint64_t>(n, size_ - offset)));
-  out.resize(readInto(offset, out.data(), out.size(), path));
+  out.resize(readInto(offset, out.data(), out.size(), Path::Cached));
   return out;
 }
 

@@ -66,8 +66,6 @@ class MediaSource {
   // Bytes fetched from the file so far; never above kReadBudget.
   size_t bytesRead() const { return used_; }
   size_t budgetLeft() const { return kReadBudget - used_; }
-  // Bytes fetched by scan() so far; never above kScanBudget.
-  size_t scanBytesRead() const { return scanUsed_; }
   // Positioned reads made so far; never above kMaxReads.
   size_t readsMade() const { return reads_; }
   // True once a read came back short because a cap was reached.
@@ -76,14 +74,12 @@ class MediaSource {
   // Reads [offset, offset + n) clamped to the file; served from the head
   // window and the block cache where they hold it. The result is shorter than
   // asked only at the end of the file or when a cap is reached.
-  std::vector<uint8_t> read(uint64_t offset, size_t n) { return readThrough(offset, n, Path::Cached); }
-  // Reads [offset, offset + n) clamped to the file for a sequential scan: one
-  // positioned read (the head window serves what it holds), counted against
-  // kScanBudget rather than kReadBudget, never cached. Short only at the end
-  // of the file or at a cap.
-  std::vector<uint8_t> scan(uint64_t offset, size_t n) { return readThrough(offset, n, Path::Sequential); }
-  // The same into dst (room for n bytes), so a scan reuses its buffer; the
-  // count read.
+  std::vector<uint8_t> read(uint64_t offset, size_t n);
+  // Reads [offset, offset + n) clamped to the file into dst (room for n
+  // bytes) for a sequential scan, which reuses its buffer: one positioned
+  // read (the head window serves what it holds), counted against
+  // kScanBudget rather than kReadBudget, never cached. Returns the count
+  // read, short only at the end of the file or at a cap.
   size_t scan(uint64_t offset, uint8_t* dst, size_t n) { return readInto(offset, dst, n, Path::Sequential); }
   // Reads exactly n bytes into dst; false (and dst zeroed) when fewer came.
   bool readExact(uint64_t offset, void* dst, size_t n);
@@ -99,7 +95,6 @@ class MediaSource {
   // How bytes past the head window are fetched: through the block cache
   // under kReadBudget (read), or in one read under kScanBudget (scan).
   enum class Path { Cached, Sequential };
-  std::vector<uint8_t> readThrough(uint64_t offset, size_t n, Path path);
   size_t readInto(uint64_t offset, uint8_t* dst, size_t n, Path path);
   // Copies [offset, offset + n) through the block cache; the count copied.
   size_t readCached(uint64_t offset, uint8_t* dst, size_t n);

@@ -15,8 +15,6 @@ class ScanClock {
   void clock(int64_t value) { clock_.tick(value, advances_); }
   // A PES time stamp; counts only while no system clock was seen.
   void stamp(int64_t pts) { stamps_.tick(pts, advances_); }
-  // True once a system clock value or a time stamp was seen.
-  bool known() const { return clock_.known || stamps_.known; }
   // 90 kHz ticks the clock ran since its first value; a jump back or a jump
   // forward larger than a clock may step (a discontinuity) adds nothing.
   int64_t elapsed() const { return clock_.known ? clock_.elapsed : stamps_.elapsed; }
