@@ -34,7 +34,7 @@ bool readLoasFrame(const uint8_t* p, size_t avail, AudioFrame& out) {
   b.skip(1 + 6 + 4 + 3);                 // same time framing, sub-frames, programs, layers
   if (version) latmValue(b);             // ascLen
   AacConfig config;
-  if (!readAacConfig(b, config) || b.bad || config.sampleRate == 0) return false;
+  if (!readAacConfig(b, config) || b.bad) return false;
   out.size = kLoasHeaderBytes + length;
   out.samples = config.sbr ? 2 * kSamplesPerFrame : kSamplesPerFrame;
   out.sampleRate = config.sampleRate;

@@ -40,6 +40,13 @@ void reduceRatio(uint32_t& num, uint32_t& den) {
   }
 }
 
+void setDisplayRatio(uint64_t num, uint64_t den, uint32_t& darNum, uint32_t& darDen) {
+  if (!num || !den || num > UINT32_MAX || den > UINT32_MAX) return;
+  darNum = static_cast<uint32_t>(num);
+  darDen = static_cast<uint32_t>(den);
+  reduceRatio(darNum, darDen);
+}
+
 bool findVideoSequence(const uint8_t* data, size_t size, VideoSequence& out) {
   size_t at = findStartCode(data, size, 0, kSequenceHeader);
   if (at == size) return false;

@@ -21,5 +21,8 @@ bool findVideoSequence(const uint8_t* data, size_t size, VideoSequence& out);
 
 // Reduces a ratio in place by its greatest common divisor.
 void reduceRatio(uint32_t& num, uint32_t& den);
+// Sets darNum:darDen to num:den reduced, when both are non-zero and fit 32
+// bits; leaves them otherwise.
+void setDisplayRatio(uint64_t num, uint64_t den, uint32_t& darNum, uint32_t& darDen);
 
 }  // namespace qrn

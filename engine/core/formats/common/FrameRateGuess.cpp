@@ -42,9 +42,12 @@ double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond) {
   }
   double span = double(times[bestTo] - times[bestFrom]);
   if (span <= 0) return 0;
-  double fps = double(bestTo - bestFrom) * ticksPerSecond / span;
-  // Each time is rounded to the tick, so the span is known to about a tick.
-  return snapFrameRate(fps, fps / span);
+  return frameRateOverTicks(double(bestTo - bestFrom), span, ticksPerSecond);
+}
+
+double frameRateOverTicks(double frames, double ticks, double ticksPerSecond) {
+  double fps = frames * ticksPerSecond / ticks;
+  return snapFrameRate(fps, fps / ticks);
 }
 
 bool evenlySpaced(std::vector<int64_t> times) {

@@ -15,6 +15,10 @@ namespace qrn {
 // per second); fps itself when none does.
 double snapFrameRate(double fps, double tolerance);
 
+// `frames` frames over `ticks` ticks of 1/ticksPerSecond second, snapped:
+// the ticks are whole, so they are known to about one.
+double frameRateOverTicks(double frames, double ticks, double ticksPerSecond);
+
 // Frames per second from the presentation times of frames in ticks of
 // 1/ticksPerSecond second, in any order (B-frames come out of order): the
 // mean spacing over the longest run of frames without a missing one, taken

@@ -89,12 +89,7 @@ void readVideoConfig(uint32_t codec, ByteReader r, StreamInfo& s) {
   s.width = avc.width;
   s.height = avc.height;
   // FLV has no aspect field of its own: the display shape is the SPS's.
-  uint64_t num = uint64_t(avc.width) * avc.sarNum, den = uint64_t(avc.height) * avc.sarDen;
-  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
-    s.darNum = static_cast<uint32_t>(num);
-    s.darDen = static_cast<uint32_t>(den);
-    reduceRatio(s.darNum, s.darDen);
-  }
+  setDisplayRatio(uint64_t(avc.width) * avc.sarNum, uint64_t(avc.height) * avc.sarDen, s.darNum, s.darDen);
 }
 
 StreamInfo enhancedVideoStream(uint8_t first, ByteReader r, bool& configured) {

@@ -120,8 +120,11 @@ bool parseMatroska(MediaSource& src, MediaInfo& info) {
     while (nextEbmlElement(r, entry) && !entry.unknownSize) {
       StreamInfo st;
       if (entry.id != mkv::kTrackEntry || !readTrackEntry(entry.body, st)) continue;
-      if (info.streams.size() < kMaxTracks) info.streams.push_back(st);
-      else noteLeftOut(info, "tracks after the first " + std::to_string(kMaxTracks));
+      if (info.streams.size() == kMaxTracks) {
+        noteLeftOut(info, "tracks after the first " + std::to_string(kMaxTracks));
+        break;
+      }
+      info.streams.push_back(st);
     }
   }
   double taggedDuration = -1;

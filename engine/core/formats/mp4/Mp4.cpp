@@ -117,8 +117,8 @@ void applyFragments(Movie& movie, const FragmentWalk& walk, MediaInfo& info) {
     }
     uint32_t frame = end->sampleDuration ? end->sampleDuration : end->defaultDuration;
     // One whole-tick sample duration: the rate is known to a tick in it.
-    double fps = frame ? double(t.timescale) / frame : 0;
-    if (s.kind == StreamKind::Video && s.frameRate <= 0 && frame) s.frameRate = snapFrameRate(fps, fps / frame);
+    if (s.kind == StreamKind::Video && s.frameRate <= 0 && frame)
+      s.frameRate = frameRateOverTicks(1, frame, t.timescale);
   }
   if (longest > info.duration) info.duration = longest;
   double extends = movie.timescale ? double(movie.fragments.movieDuration) / movie.timescale : 0;

@@ -207,12 +207,8 @@ bool readFirstSampleEntry(ByteReader stsd, uint32_t handler, SampleEntry& out) {
     out.profile = video.profile;
   }
   // QuickTime names sound by a WAVE format tag after "ms" (ms\0\x02 for MS ADPCM).
-  if (entry.type >> 16 == kWaveTagPrefix) {
-    WaveFormat f;
-    f.formatTag = static_cast<uint16_t>(entry.type);
-    std::string named = waveFormatStream(f).codec;
-    if (named.rfind("format ", 0) != 0) out.codec = named;
-  }
+  if (entry.type >> 16 == kWaveTagPrefix)
+    if (const char* named = waveCodecName(static_cast<uint16_t>(entry.type))) out.codec = named;
   ByteReader r = entry.body;
   r.skip(kEntryCommon);
   if (handler == boxType("vide")) {

@@ -237,13 +237,10 @@ void describeVideo(const TrackParts& t, const SampleEntry& e, uint64_t sampleCou
   s.height = e.height;
   uint64_t samples = sampleCount ? sampleCount : t.sttsSamples;
   // Sample durations are whole ticks: their sum is known to about a tick.
-  if (t.timescale && t.commonDelta && t.commonTicks) {
-    double fps = double(t.commonSamples) * t.timescale / double(t.commonTicks);
-    s.frameRate = snapFrameRate(fps, fps / double(t.commonTicks));
-  } else if (t.timescale && t.duration && samples) {
-    double fps = double(samples) * t.timescale / double(t.duration);
-    s.frameRate = snapFrameRate(fps, fps / double(t.duration));
-  }
+  if (t.timescale && t.commonDelta && t.commonTicks)
+    s.frameRate = frameRateOverTicks(double(t.commonSamples), double(t.commonTicks), t.timescale);
+  else if (t.timescale && t.duration && samples)
+    s.frameRate = frameRateOverTicks(double(samples), double(t.duration), t.timescale);
   // Display shape: the pixel aspect box, else the track's presentation size.
   uint64_t num = 0, den = 0;
   if (e.parH && e.parV) {
@@ -253,11 +250,7 @@ void describeVideo(const TrackParts& t, const SampleEntry& e, uint64_t sampleCou
     num = t.tkhdWidth;
     den = t.tkhdHeight;
   }
-  if (num && den && num <= UINT32_MAX && den <= UINT32_MAX) {
-    s.darNum = static_cast<uint32_t>(num);
-    s.darDen = static_cast<uint32_t>(den);
-    reduceRatio(s.darNum, s.darDen);
-  }
+  setDisplayRatio(num, den, s.darNum, s.darDen);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ constexpr size_t kHexText = 8;
 // Larger fmt chunks carry codec data the stream line does not need.
 constexpr size_t kMaxFormatChunk = 256;
 
+
+}  // namespace
+
 const char* waveCodecName(uint16_t tag) {
   switch (tag) {
     case 0x0001: return "PCM";
@@ -48,8 +51,6 @@ const char* waveCodecName(uint16_t tag) {
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 std::string fourCcText(uint32_t code) {
   std::string s;

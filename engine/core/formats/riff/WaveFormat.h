@@ -47,6 +47,9 @@ bool readWaveFormat(ByteReader r, WaveFormat& out);
 // Reads a fmt chunk (WAV, Wave64) as readWaveFormat decodes it.
 bool readFormatChunk(MediaSource& src, const ChunkRef& fmt, WaveFormat& out);
 
+// The codec a WAVE format tag names; null for a tag the table lacks.
+const char* waveCodecName(uint16_t tag);
+
 // The audio stream a format block describes (codec, rate, channels, bits,
 // bit rate).
 StreamInfo waveFormatStream(const WaveFormat& f);
