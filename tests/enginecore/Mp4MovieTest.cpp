@@ -4,6 +4,8 @@
 // its boxes declare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MediaFiles.h"
 #include "Mp4Builder.h"
 #include "core/Analyze.h"
@@ -204,6 +206,45 @@ TEST(Mp4EndsEarly, OnlyWhenTheFileIsShorterThanItsBoxes) {
     EXPECT_EQ(info.streams.size(), 1u);
     EXPECT_LE(file.total(), kHeaderReads);
   }
+}
+
+// Chunk offsets met before the time table are read whatever the codec; an
+// AAC track whose first chunk opens with bytes that look like an MPEG audio
+// frame header keeps its name and channels.
+TEST(Mp4Track, FirstChunkTakenForAFrameOnlyForMpegAudio) {
+  auto boxes = fixture("m4a-aac.m4a");
+  MemoryFile plain(readFile(mediaDir() + "/m4a-aac.m4a"));
+  MediaInfo before = analyzeMedia(plain, 0);
+  ASSERT_EQ(before.streams.size(), 1u);
+
+  BoxPlan* stbl = findBox(boxes, "moov/trak/mdia/minf/stbl");
+  ASSERT_NE(stbl, nullptr);
+  auto& kids = stbl->children;
+  auto stco = std::find_if(kids.begin(), kids.end(), [](const BoxPlan& b) { return b.type == "stco"; });
+  ASSERT_NE(stco, kids.end());
+  BoxPlan offsets = *stco;
+  kids.erase(stco);
+  kids.insert(kids.begin() + 1, offsets);  // right after stsd
+  // The first chunk's offset, and an MPEG-1 Layer III stereo header there.
+  const Bytes& o = offsets.payload;
+  uint64_t first = uint64_t(o[8]) << 24 | uint64_t(o[9]) << 16 | uint64_t(o[10]) << 8 | o[11];
+  SparseFile out;
+  uint64_t at = 0;
+  for (auto& box : boxes) {
+    if (box.type == "mdat") {
+      ASSERT_GE(first, at + 8);
+      ASSERT_LE(first - at - 8 + 4, box.payload.size());
+      Bytes header = {0xFF, 0xFB, 0x90, 0x64};
+      std::copy(header.begin(), header.end(), box.payload.begin() + static_cast<std::ptrdiff_t>(first - at - 8));
+    }
+    at += box.size();
+    out.add(box);
+  }
+  PieceFile file = out.file();
+  MediaInfo info = analyzeMedia(file, 0);
+  ASSERT_EQ(info.streams.size(), 1u);
+  EXPECT_EQ(info.streams[0].codec, before.streams[0].codec);
+  EXPECT_EQ(info.streams[0].channels, before.streams[0].channels);
 }
 
 }  // namespace

@@ -101,11 +101,13 @@ void readChapterRefs(ByteReader tref, Track& out) {
 
 std::vector<uint8_t> small(MediaSource& src, const PlacedBox& box) { return readBody(src, box, kSmallBox); }
 
+// True for the names a sample entry gives MPEG audio.
+bool namesMpegAudio(const std::string& codec) { return codec.find(" Audio Layer ") != std::string::npos; }
+
 // True when the first sample entry of an stsd body is MPEG audio.
 bool isMpegAudioEntry(const std::vector<uint8_t>& stsd) {
   SampleEntry e;
-  return readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e) &&
-         e.codec.find(" Audio Layer ") != std::string::npos;
+  return readFirstSampleEntry(ByteReader(stsd.data(), stsd.size()), boxType("soun"), e) && namesMpegAudio(e.codec);
 }
 
 // The first entry of an stco (32-bit) or co64 box; 0 when there is none.
@@ -293,9 +295,10 @@ bool readTrack(MediaSource& src, const PlacedBox& trak, Track& out) {
     s.channels = e.channels;
     s.bitDepth = e.bitDepth;
     // The entry names MPEG-1 audio of any layer; the first frame tells which
-    // version and layer, and the channels.
+    // version and layer, and the channels. (The chunk offsets may have been
+    // read for another codec, whose bytes are not to be taken for a frame.)
     MpegAudioHeader first;
-    if (mpegAudioFrameAt(src, t.firstChunk, first)) {
+    if (namesMpegAudio(e.codec) && mpegAudioFrameAt(src, t.firstChunk, first)) {
       s.codec = mpegAudioFullName(first);
       s.channels = first.channels;
     }
