@@ -371,7 +371,7 @@ TEST(AsfDataPackets, PresentationTimesOfOneStream) {
   const struct {
     const char* name;
     Bytes packet;
-    std::vector<uint32_t> want;
+    std::vector<int64_t> want;
   } cases[] = {
       {"single payload", packet(false, {{0x81, 3140}}, 200), {3140}},
       {"payloads of two streams", packet(true, {{1, 3100}, {2, 3000}, {0x81, 3180}}, 200), {3100, 3180}},
@@ -380,12 +380,12 @@ TEST(AsfDataPackets, PresentationTimesOfOneStream) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint32_t> times;
+    std::vector<int64_t> times;
     asf::packetPresentationTimes(ByteReader(c.packet.data(), c.packet.size()), 1, times);
     EXPECT_EQ(times, c.want);
     // Cut short, a packet yields at most what it holds.
     for (size_t n = 0; n < c.packet.size(); ++n) {
-      std::vector<uint32_t> some;
+      std::vector<int64_t> some;
       asf::packetPresentationTimes(ByteReader(c.packet.data(), n), 1, some);
       EXPECT_LE(some.size(), c.want.size());
     }

@@ -31,7 +31,7 @@ TEST(FrameRateGuess, MillisecondTimesToCommonRates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(frameRateFromMilliseconds(c.times), c.want, 1e-9);
+    EXPECT_NEAR(frameRateFromTimes(std::vector<int64_t>(c.times.begin(), c.times.end()), 1000), c.want, 1e-9);
   }
 }
 

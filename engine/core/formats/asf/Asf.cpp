@@ -205,9 +205,10 @@ bool parseAsf(MediaSource& src, MediaInfo& info) {
       if (b.number == sp.number && b.bitrate) s.bitRate = b.bitrate;
     if (s.kind == StreamKind::Video && s.frameRate == 0 && haveData && h.haveFile &&
         h.file.minPacketSize == h.file.maxPacketSize) {
-      std::vector<uint32_t> times = firstPresentationTimes(src, headerSize + kDataObjectFixed, dataEnd,
-                                                           h.file.minPacketSize, sp.number);
-      s.frameRate = frameRateFromMilliseconds(times);
+      // Presentation times are in milliseconds.
+      std::vector<int64_t> times = firstPresentationTimes(src, headerSize + kDataObjectFixed, dataEnd,
+                                                          h.file.minPacketSize, sp.number);
+      s.frameRate = frameRateFromTimes(times, 1000);
     }
     info.streams.push_back(s);
   }

@@ -39,7 +39,7 @@ uint32_t sized(ByteReader& r, unsigned type) {
 
 }  // namespace
 
-void packetPresentationTimes(ByteReader r, uint32_t stream, std::vector<uint32_t>& times) {
+void packetPresentationTimes(ByteReader r, uint32_t stream, std::vector<int64_t>& times) {
   uint8_t flags = r.u8();
   if (flags & kErrorCorrection) {
     // Only the plain form (a length in the low nibble) is defined.
@@ -99,18 +99,16 @@ void packetPresentationTimes(ByteReader r, uint32_t stream, std::vector<uint32_t
   }
 }
 
-std::vector<uint32_t> firstPresentationTimes(MediaSource& src, uint64_t firstPacket, uint64_t dataEnd,
-                                             uint32_t packetSize, uint32_t stream) {
-  std::vector<uint32_t> times;
-  std::vector<int64_t> seen;
+std::vector<int64_t> firstPresentationTimes(MediaSource& src, uint64_t firstPacket, uint64_t dataEnd,
+                                            uint32_t packetSize, uint32_t stream) {
+  std::vector<int64_t> times;
   if (packetSize < kMinPacketSize || packetSize > kMaxPacketSize || firstPacket > dataEnd) return times;
   uint64_t end = std::min(dataEnd, firstPacket + kMaxPeekBytes);
-  for (uint64_t at = firstPacket; packetSize <= end - at && !timesTellRate(seen, kMillisecondsPerSecond);
+  for (uint64_t at = firstPacket; packetSize <= end - at && !timesTellRate(times, kMillisecondsPerSecond);
        at += packetSize) {
     std::vector<uint8_t> packet = src.read(at, packetSize);
     if (packet.size() < packetSize) break;
     packetPresentationTimes(ByteReader(packet.data(), packet.size()), stream, times);
-    seen.assign(times.begin(), times.end());
   }
   return times;
 }

@@ -66,8 +66,4 @@ bool timesTellRate(const std::vector<int64_t>& times, double ticksPerSecond) {
   return times.size() >= kFewRateTimes && evenlySpaced(times);
 }
 
-double frameRateFromMilliseconds(const std::vector<uint32_t>& times) {
-  return frameRateFromTimes(std::vector<int64_t>(times.begin(), times.end()), 1000);
-}
-
 }  // namespace qrn

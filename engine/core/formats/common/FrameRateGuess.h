@@ -26,9 +26,6 @@ double frameRateOverTicks(double frames, double ticks, double ticksPerSecond);
 // apart from it. 0 with fewer than two distinct times.
 double frameRateFromTimes(std::vector<int64_t> times, double ticksPerSecond);
 
-// The same for times in whole milliseconds.
-double frameRateFromMilliseconds(const std::vector<uint32_t>& times);
-
 // True when every gap between the times, in any order, is a whole number
 // of the smallest (frames a whole number of ticks long, some not yet seen):
 // a few such times tell the rate. False with fewer than two distinct times.
